@@ -1,0 +1,50 @@
+#include "cli/TableCommand.h"
+
+#include <QCoreApplication>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+const char kHelp[] =
+    "Gildora – Vereinsverwaltung, Kommandozeile\n"
+    "\n"
+    "Aufruf:\n"
+    "  gildora-cli table DATEI [--filter AUSDRUCK] [--nocase] [--order FELDER]\n"
+    "                          [--fields F1,F2,...] [--save ZIEL]\n"
+    "      Liest eine Tabellendatei (XML-Datenpaket) und gibt die Datensätze aus:\n"
+    "      eine Kopfzeile mit den Feldnamen, dann je Datensatz eine Zeile,\n"
+    "      Werte durch Tabulatoren getrennt.\n"
+    "      --filter   Filterausdruck, z. B. \"Nachname = 'Mül*' and DTAUS = wahr\"\n"
+    "      --nocase   Texte im Filter ohne Rücksicht auf Groß-/Kleinschreibung vergleichen\n"
+    "      --order    Sortierfelder, durch ; getrennt, z. B. \"Nachname;Vorname\"\n"
+    "      --fields   nur diese Felder ausgeben, durch Komma getrennt\n"
+    "      --save     die Tabelle unverändert neu schreiben (Windows-1252) statt auszugeben\n"
+    "\n"
+    "  gildora-cli --help   diese Hilfe\n"
+    "\n"
+    "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        out << QString::fromUtf8(kHelp);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("table"))
+        return runTableCommand(args, out, err);
+    err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
+    return 2;
+}

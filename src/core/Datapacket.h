@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Table.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <vector>
+
+// The XML datapacket files every table is kept in. Our own tolerant reader:
+// standard XML parsers reject the attribute name "Empfaenger/Absender".
+struct PacketColumn
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int width = 0;
+};
+
+struct DataPacket
+{
+    std::vector<PacketColumn> columns;
+    std::vector<Row> rows;            // one value per column, in column order
+    std::vector<int> defaultOrder;    // 0-based column numbers
+    std::vector<int> uniqueKey;       // 0-based column numbers
+};
+
+namespace Datapacket {
+
+// Parses a whole file's bytes. On failure returns false with a German
+// description of what is wrong (without the file name).
+bool parse(const QByteArray &bytes, DataPacket *out, QString *problem);
+// Fits a parsed packet into a table: a table without fields takes the
+// packet's columns; otherwise columns are matched to the fields by name
+// (case-insensitive) and a missing or differently typed column is an error.
+// On failure the table is not touched.
+bool apply(Table &table, DataPacket &&packet, QString *problem);
+
+// The file's bytes for the table as it stands (all stored rows, file order).
+QByteArray serialize(const Table &table);
+bool write(const Table &table, QIODevice &device, QString *error);
+
+// File operations; every error text names the file.
+bool readFile(Table &table, const QString &path, QString *error);
+// Atomic: the old file stays whole when anything fails.
+bool writeFile(const Table &table, const QString &path, QString *error);
+
+// The table's own file (Table::fileName):
+// saves after the leave-record rule and marks the changes written;
+bool save(Table &table, QString *error);
+// writes when there are unwritten changes or the file is missing, then closes;
+bool close(Table &table, QString *error);
+// closes (with that rule) and reads the file; on failure the table stays closed.
+bool load(Table &table, QString *error);
+
+} // namespace Datapacket

@@ -1,0 +1,892 @@
+#include "core/Table.h"
+
+#include "core/Filter.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstring>
+
+struct Table::LookupIndex
+{
+    std::vector<int> fields;
+    std::unordered_map<std::string, std::vector<int>> hits;
+};
+
+namespace {
+
+// Binary key of one value for the look-up indexes: exact and case-sensitive.
+void appendKey(std::string &key, const Value &v)
+{
+    key.push_back(char(v.kind()));
+    if (v.kind() == Value::Kind::Null)
+        return;
+    if (v.kind() == Value::Kind::Text) {
+        const QString &t = v.rawText();
+        const quint32 n = quint32(t.size());
+        key.append(reinterpret_cast<const char *>(&n), sizeof n);
+        key.append(reinterpret_cast<const char *>(t.constData()), size_t(t.size()) * sizeof(QChar));
+        return;
+    }
+    const qint64 n = v.rawNumber();
+    key.append(reinterpret_cast<const char *>(&n), sizeof n);
+}
+
+// Primary collation weight of a character: lower case, accents and umlauts
+// folded to their base letter. ß expands to "ss" (second is returned in extra).
+char16_t primaryWeight(char16_t c, char16_t *extra)
+{
+    *extra = 0;
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z')
+            return char16_t(c + 32);
+        return c;
+    }
+    if (c == 0x00DF) { // ß
+        *extra = u's';
+        return u's';
+    }
+    static char16_t table[0x250] = {};
+    static bool built = false;
+    if (!built) {
+        for (char16_t i = 0; i < 0x250; ++i) {
+            QChar ch(i);
+            QString d = ch.decomposition();
+            QChar base = d.isEmpty() ? ch : d.at(0);
+            if (ch.decompositionTag() != QChar::Canonical && !d.isEmpty())
+                base = ch;
+            table[i] = base.toLower().unicode();
+        }
+        built = true;
+    }
+    if (c < 0x250)
+        return table[c];
+    return QChar(c).toLower().unicode();
+}
+
+int comparePrimary(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    char16_t pendA = 0, pendB = 0;
+    while (true) {
+        char16_t ca, cb, ea = 0, eb = 0;
+        if (pendA) {
+            ca = pendA;
+            pendA = 0;
+        } else if (i < a.size()) {
+            ca = primaryWeight(a.at(i++).unicode(), &ea);
+            pendA = ea;
+        } else {
+            ca = 0;
+        }
+        if (pendB) {
+            cb = pendB;
+            pendB = 0;
+        } else if (j < b.size()) {
+            cb = primaryWeight(b.at(j++).unicode(), &eb);
+            pendB = eb;
+        } else {
+            cb = 0;
+        }
+        if (ca == 0 && cb == 0)
+            return 0;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+}
+
+} // namespace
+
+int Table::collate(const QString &a, const QString &b)
+{
+    if (int c = comparePrimary(a, b))
+        return c;
+    if (int c = a.compare(b, Qt::CaseInsensitive))
+        return c < 0 ? -1 : 1;
+    // upper case after lower case, as a German phone book has it
+    const int c = a.compare(b, Qt::CaseSensitive);
+    return c < 0 ? 1 : (c > 0 ? -1 : 0);
+}
+
+Table::Table(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+
+Table::~Table() = default;
+
+void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
+{
+    m_fields = std::move(fields);
+    if (fileOrder.size() != m_fields.size()) {
+        fileOrder.resize(m_fields.size());
+        for (size_t i = 0; i < fileOrder.size(); ++i)
+            fileOrder[i] = int(i);
+    }
+    m_fileOrder = std::move(fileOrder);
+    m_definedCount = int(m_fields.size());
+    m_uniqueField = -1;
+    m_defaultOrder.clear();
+    m_rows.clear();
+    m_freeSlots.clear();
+    m_order.clear();
+    m_view.clear();
+    m_viewPos.clear();
+    m_lookups.clear();
+    m_buffer.clear();
+    m_state = State::Inactive;
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    m_filter.reset();
+    if (!parseFieldList(m_indexFieldNames, &m_indexFields))
+        m_indexFields.clear();
+    notifyReset();
+}
+
+void Table::setFileOrder(std::vector<int> order)
+{
+    if (order.size() == m_fields.size())
+        m_fileOrder = std::move(order);
+}
+
+int Table::fieldIndex(QStringView name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (QStringView(m_fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+void Table::open()
+{
+    if (m_state != State::Inactive)
+        return;
+    m_state = State::Browse;
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : m_view.front();
+    m_eof = m_bof = true;
+    m_eof = m_view.empty();
+    notifyReset();
+    emit stateChanged();
+}
+
+void Table::closeWithoutSaving()
+{
+    if (m_state == State::Inactive)
+        return;
+    cancel();
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_freeSlots.clear();
+    m_order.clear();
+    m_view.clear();
+    m_viewPos.clear();
+    m_lookups.clear();
+    m_cur = -1;
+    m_eof = m_bof = true;
+    m_modified = false;
+    notifyReset();
+    emit stateChanged();
+}
+
+void Table::setRows(std::vector<Row> rows)
+{
+    const size_t n = m_fields.size();
+    for (Row &r : rows)
+        r.resize(n);
+    m_rows = std::move(rows);
+    m_freeSlots.clear();
+    m_order.resize(m_rows.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = int(i);
+    m_lookups.clear();
+    m_buffer.clear();
+    m_bufferChanged = false;
+    m_state = State::Browse;
+    m_modified = false;
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : m_view.front();
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyReset();
+    emit stateChanged();
+}
+
+// --- view --------------------------------------------------------------------
+
+bool Table::rowMatches(int slot) const
+{
+    if (!m_filtered || !m_filter)
+        return true;
+    return m_filter->matches(*this, slot);
+}
+
+bool Table::slotLess(int a, int b) const
+{
+    Value sa, sb;
+    for (int f : m_indexFields) {
+        const Value &va = cell(a, f, sa);
+        const Value &vb = cell(b, f, sb);
+        if (va.isNull() || vb.isNull()) {
+            if (va.isNull() != vb.isNull())
+                return va.isNull();
+            continue;
+        }
+        int c = 0;
+        if (va.kind() == Value::Kind::Text && vb.kind() == Value::Kind::Text) {
+            c = collate(va.rawText(), vb.rawText());
+        } else {
+            const qint64 x = va.rawNumber(), y = vb.rawNumber();
+            c = x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
+void Table::rebuildView()
+{
+    if (m_filtered && !m_filter && !m_filterText.trimmed().isEmpty())
+        m_filter = FilterExpr::parse(m_filterText, *this, m_filterCaseInsensitive, nullptr);
+    m_view.clear();
+    m_view.reserve(m_order.size());
+    for (int slot : m_order) {
+        if (rowMatches(slot))
+            m_view.push_back(slot);
+    }
+    if (!m_indexFields.empty())
+        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return slotLess(a, b); });
+    m_viewPos.assign(m_rows.size(), -1);
+    for (size_t i = 0; i < m_view.size(); ++i)
+        m_viewPos[size_t(m_view[i])] = int(i);
+}
+
+void Table::updatePositions(int from)
+{
+    for (size_t i = size_t(std::max(0, from)); i < m_view.size(); ++i)
+        m_viewPos[size_t(m_view[i])] = int(i);
+}
+
+void Table::removeFromView(int slot)
+{
+    const int pos = m_viewPos[size_t(slot)];
+    if (pos < 0)
+        return;
+    m_view.erase(m_view.begin() + pos);
+    m_viewPos[size_t(slot)] = -1;
+    updatePositions(pos);
+}
+
+void Table::placeInView(int slot, int hintPos)
+{
+    if (!rowMatches(slot))
+        return;
+    size_t pos;
+    if (!m_indexFields.empty()) {
+        pos = size_t(std::upper_bound(m_view.begin(), m_view.end(), slot,
+                                      [this](int a, int b) { return slotLess(a, b); })
+                     - m_view.begin());
+    } else if (hintPos >= 0 && size_t(hintPos) <= m_view.size()) {
+        pos = size_t(hintPos);
+    } else {
+        // file order: before the first row of the view that follows this one
+        auto it = std::find(m_order.begin(), m_order.end(), slot);
+        pos = m_view.size();
+        for (++it; it != m_order.end(); ++it) {
+            if (m_viewPos[size_t(*it)] >= 0) {
+                pos = size_t(m_viewPos[size_t(*it)]);
+                break;
+            }
+        }
+    }
+    m_view.insert(m_view.begin() + qsizetype(pos), slot);
+    updatePositions(int(pos));
+}
+
+void Table::refresh()
+{
+    if (m_state == State::Inactive)
+        return;
+    rebuildView();
+    if (m_cur >= 0 && m_viewPos[size_t(m_cur)] < 0)
+        m_cur = m_view.empty() ? -1 : m_view.front();
+    m_eof = m_view.empty();
+    notifyReset();
+}
+
+int Table::recNo() const
+{
+    if (m_cur < 0 || size_t(m_cur) >= m_viewPos.size())
+        return -1;
+    return m_viewPos[size_t(m_cur)];
+}
+
+void Table::setCurrent(int slot)
+{
+    m_cur = slot;
+    notifyScroll();
+}
+
+void Table::first()
+{
+    if (!checkBrowseMode())
+        return;
+    m_bof = true;
+    m_eof = m_view.empty();
+    setCurrent(m_view.empty() ? -1 : m_view.front());
+}
+
+void Table::last()
+{
+    if (!checkBrowseMode())
+        return;
+    m_eof = true;
+    m_bof = m_view.empty();
+    setCurrent(m_view.empty() ? -1 : m_view.back());
+}
+
+void Table::next()
+{
+    if (!checkBrowseMode())
+        return;
+    const int pos = recNo();
+    if (pos < 0 || size_t(pos) + 1 >= m_view.size()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    m_eof = false;
+    setCurrent(m_view[size_t(pos) + 1]);
+}
+
+void Table::prior()
+{
+    if (!checkBrowseMode())
+        return;
+    const int pos = recNo();
+    if (pos <= 0) {
+        m_bof = true;
+        return;
+    }
+    m_bof = false;
+    m_eof = false;
+    setCurrent(m_view[size_t(pos) - 1]);
+}
+
+bool Table::moveTo(int viewPos)
+{
+    if (viewPos < 0 || size_t(viewPos) >= m_view.size())
+        return false;
+    if (m_view[size_t(viewPos)] == m_cur && !isEditing())
+        return true;
+    if (!checkBrowseMode())
+        return false;
+    if (size_t(viewPos) >= m_view.size())
+        return false;
+    m_bof = m_eof = false;
+    setCurrent(m_view[size_t(viewPos)]);
+    return true;
+}
+
+// --- values --------------------------------------------------------------------
+
+Value Table::slotValue(int slot, int field) const
+{
+    const FieldDef &f = m_fields[size_t(field)];
+    if (f.computed)
+        return calcField ? calcField(*this, m_rows[size_t(slot)], field) : Value();
+    return m_rows[size_t(slot)][size_t(field)];
+}
+
+const Value &Table::cell(int slot, int field, Value &scratch) const
+{
+    if (m_fields[size_t(field)].computed) {
+        scratch = calcField ? calcField(*this, m_rows[size_t(slot)], field) : Value();
+        return scratch;
+    }
+    return m_rows[size_t(slot)][size_t(field)];
+}
+
+Value Table::value(int field) const
+{
+    if (field < 0 || size_t(field) >= m_fields.size())
+        return Value();
+    if (isEditing()) {
+        if (m_fields[size_t(field)].computed)
+            return calcField ? calcField(*this, m_buffer, field) : Value();
+        return m_buffer[size_t(field)];
+    }
+    if (m_cur < 0)
+        return Value();
+    return slotValue(m_cur, field);
+}
+
+Value Table::value(QStringView name) const
+{
+    return value(fieldIndex(name));
+}
+
+bool Table::setValue(int field, const Value &v)
+{
+    if (!isEditing() || field < 0 || size_t(field) >= m_fields.size())
+        return false;
+    const FieldDef &f = m_fields[size_t(field)];
+    if (f.computed)
+        return false;
+    bool ok = true;
+    Value converted = v.convertedTo(f.type, &ok);
+    if (!ok)
+        return false;
+    if (f.type == FieldType::String && f.size > 0 && converted.rawText().size() > f.size)
+        converted = Value::text(converted.rawText().left(f.size));
+    m_buffer[size_t(field)] = converted;
+    m_bufferChanged = true;
+    if (!controlsDisabled() && recNo() >= 0)
+        emit rowChanged(recNo());
+    return true;
+}
+
+bool Table::setValue(QStringView name, const Value &v)
+{
+    return setValue(fieldIndex(name), v);
+}
+
+// --- editing -------------------------------------------------------------------
+
+void Table::setError(QString *out, const QString &message)
+{
+    m_lastError = message;
+    if (out)
+        *out = message;
+}
+
+bool Table::insert()
+{
+    if (m_state == State::Inactive || !checkBrowseMode())
+        return false;
+    if (beforeInsert && !beforeInsert(*this))
+        return false;
+    m_buffer.assign(m_fields.size(), Value());
+    m_insertBefore = m_cur;
+    m_state = State::Insert;
+    m_bufferChanged = false;
+    emit stateChanged();
+    if (afterInsert)
+        afterInsert(*this);
+    return true;
+}
+
+bool Table::append()
+{
+    if (m_state == State::Inactive || !checkBrowseMode())
+        return false;
+    if (beforeInsert && !beforeInsert(*this))
+        return false;
+    m_buffer.assign(m_fields.size(), Value());
+    m_insertBefore = -1;
+    m_state = State::Insert;
+    m_bufferChanged = false;
+    emit stateChanged();
+    if (afterInsert)
+        afterInsert(*this);
+    return true;
+}
+
+bool Table::edit()
+{
+    if (isEditing())
+        return true;
+    if (m_state != State::Browse || m_cur < 0)
+        return false;
+    if (beforeEdit && !beforeEdit(*this))
+        return false;
+    m_buffer = m_rows[size_t(m_cur)];
+    m_state = State::Edit;
+    m_bufferChanged = false;
+    emit stateChanged();
+    return true;
+}
+
+int Table::allocSlot(Row row)
+{
+    if (!m_freeSlots.empty()) {
+        const int slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_rows[size_t(slot)] = std::move(row);
+        m_viewPos[size_t(slot)] = -1;
+        return slot;
+    }
+    m_rows.push_back(std::move(row));
+    m_viewPos.push_back(-1);
+    return int(m_rows.size()) - 1;
+}
+
+bool Table::post(QString *error)
+{
+    m_lastError.clear();
+    if (error)
+        error->clear();
+    if (!isEditing())
+        return true;
+    if (beforePost && !beforePost(*this))
+        return false; // refused silently; the record stays in its state
+    if (!isEditing())
+        return true; // the handler finished the record itself
+    if (m_uniqueField >= 0) {
+        const Value &key = m_buffer[size_t(m_uniqueField)];
+        if (!key.isNull()) {
+            LookupIndex &idx = lookupIndex({m_uniqueField});
+            std::string k;
+            appendKey(k, key);
+            auto it = idx.hits.find(k);
+            if (it != idx.hits.end()) {
+                for (int s : it->second) {
+                    if (m_state == State::Insert || s != m_cur) {
+                        setError(error, QCoreApplication::translate("Table", "Schlüsselverletzung: Der Wert „%1“ im Feld „%2“ ist bereits vergeben.")
+                                            .arg(key.toText(), m_fields[size_t(m_uniqueField)].name));
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+
+    int slot;
+    const int oldPos = recNo();
+    if (m_state == State::Insert) {
+        slot = allocSlot(std::move(m_buffer));
+        auto it = m_insertBefore >= 0 ? std::find(m_order.begin(), m_order.end(), m_insertBefore) : m_order.end();
+        m_order.insert(it, slot);
+        indexAdd(slot);
+        int hint = -1;
+        if (m_indexFields.empty() && m_insertBefore >= 0 && m_viewPos[size_t(m_insertBefore)] >= 0)
+            hint = m_viewPos[size_t(m_insertBefore)];
+        placeInView(slot, hint);
+    } else {
+        slot = m_cur;
+        bool keyChanged = false;
+        for (int f : m_indexFields) {
+            if (m_fields[size_t(f)].computed || m_rows[size_t(slot)][size_t(f)] != m_buffer[size_t(f)])
+                keyChanged = true;
+        }
+        indexRemove(slot);
+        m_rows[size_t(slot)] = std::move(m_buffer);
+        indexAdd(slot);
+        const int pos = m_viewPos[size_t(slot)];
+        if (pos < 0 || keyChanged || !rowMatches(slot)) {
+            removeFromView(slot);
+            placeInView(slot, m_indexFields.empty() ? pos : -1);
+        }
+    }
+    m_buffer.clear();
+    m_bufferChanged = false;
+    m_insertBefore = -1;
+    m_state = State::Browse;
+    m_modified = true;
+    if (m_viewPos[size_t(slot)] >= 0) {
+        m_cur = slot;
+    } else if (!m_view.empty()) {
+        // the record left the view: stay at its place
+        const int p = std::clamp(oldPos, 0, int(m_view.size()) - 1);
+        m_cur = m_view[size_t(p)];
+    } else {
+        m_cur = -1;
+    }
+    m_eof = m_view.empty();
+    m_bof = m_view.empty();
+    emit stateChanged();
+    if (afterPost)
+        afterPost(*this);
+    notifyReset();
+    notifyScroll();
+    return true;
+}
+
+void Table::cancel()
+{
+    if (!isEditing())
+        return;
+    m_buffer.clear();
+    m_bufferChanged = false;
+    m_insertBefore = -1;
+    m_state = State::Browse;
+    emit stateChanged();
+    if (afterCancel)
+        afterCancel(*this);
+    if (!controlsDisabled() && recNo() >= 0)
+        emit rowChanged(recNo());
+}
+
+bool Table::checkBrowseMode(QString *error)
+{
+    if (!isEditing())
+        return true;
+    if (m_bufferChanged)
+        return post(error);
+    cancel();
+    return true;
+}
+
+bool Table::deleteRecord()
+{
+    if (m_state == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_state != State::Browse || m_cur < 0)
+        return false;
+    if (beforeDelete && !beforeDelete(*this))
+        return false;
+    const int slot = m_cur;
+    const int pos = recNo();
+    indexRemove(slot);
+    removeFromView(slot);
+    m_order.erase(std::find(m_order.begin(), m_order.end(), slot));
+    m_rows[size_t(slot)] = Row();
+    m_freeSlots.push_back(slot);
+    m_modified = true;
+    m_bof = pos <= 0;
+    if (m_view.empty()) {
+        m_cur = -1;
+        m_eof = m_bof = true;
+    } else if (size_t(pos) < m_view.size()) {
+        m_cur = m_view[size_t(pos)];
+        m_eof = false;
+    } else {
+        m_cur = m_view.back();
+        m_eof = true; // the last record went: loops "while not eof" end here
+    }
+    if (afterDelete)
+        afterDelete(*this);
+    notifyReset();
+    notifyScroll();
+    return true;
+}
+
+// --- order, filter, look-up ------------------------------------------------------
+
+bool Table::parseFieldList(const QString &names, std::vector<int> *out) const
+{
+    out->clear();
+    const auto parts = QStringView(names).split(u';');
+    for (QStringView p : parts) {
+        p = p.trimmed();
+        if (p.isEmpty())
+            continue; // ";" and "Nachname;" occur and mean the non-empty names
+        const int f = fieldIndex(p);
+        if (f < 0)
+            return false;
+        out->push_back(f);
+    }
+    return true;
+}
+
+void Table::setIndexFieldNames(const QString &names)
+{
+    if (!checkBrowseMode())
+        return;
+    std::vector<int> fields;
+    if (!m_fields.empty() && !parseFieldList(names, &fields)) {
+        m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(names);
+        return;
+    }
+    m_indexFieldNames = names;
+    m_indexFields = std::move(fields);
+    if (m_state == State::Inactive)
+        return;
+    rebuildView();
+    if (m_cur >= 0 && m_viewPos[size_t(m_cur)] < 0)
+        m_cur = m_view.empty() ? -1 : m_view.front();
+    notifyReset();
+    notifyScroll();
+}
+
+bool Table::setFilter(const QString &expression, QString *error)
+{
+    if (!checkBrowseMode(error))
+        return false;
+    std::unique_ptr<FilterExpr> parsed;
+    if (!expression.trimmed().isEmpty()) {
+        QString message;
+        parsed = FilterExpr::parse(expression, *this, m_filterCaseInsensitive, &message);
+        if (!parsed) {
+            setError(error, message);
+            return false;
+        }
+    }
+    m_filterText = expression;
+    m_filter = std::move(parsed);
+    if (m_filtered && m_state != State::Inactive) {
+        rebuildView();
+        first();
+        notifyReset();
+    }
+    return true;
+}
+
+void Table::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (!checkBrowseMode())
+        return;
+    m_filtered = on;
+    if (m_state == State::Inactive)
+        return;
+    rebuildView();
+    first();
+    notifyReset();
+}
+
+void Table::setFilterCaseInsensitive(bool on)
+{
+    if (on == m_filterCaseInsensitive)
+        return;
+    m_filterCaseInsensitive = on;
+    if (!m_filterText.trimmed().isEmpty())
+        m_filter = FilterExpr::parse(m_filterText, *this, on, nullptr);
+    if (m_filtered && m_state != State::Inactive && checkBrowseMode()) {
+        rebuildView();
+        first();
+        notifyReset();
+    }
+}
+
+Table::LookupIndex &Table::lookupIndex(const std::vector<int> &fields) const
+{
+    std::string name;
+    for (int f : fields)
+        name += std::to_string(f) + ';';
+    auto it = m_lookups.find(name);
+    if (it != m_lookups.end())
+        return *it->second;
+    auto idx = std::make_unique<LookupIndex>();
+    idx->fields = fields;
+    idx->hits.reserve(m_order.size());
+    for (int slot : m_order) {
+        std::string key;
+        for (int f : fields)
+            appendKey(key, m_rows[size_t(slot)][size_t(f)]);
+        idx->hits[key].push_back(slot);
+    }
+    return *m_lookups.emplace(name, std::move(idx)).first->second;
+}
+
+void Table::indexAdd(int slot)
+{
+    for (auto &entry : m_lookups) {
+        LookupIndex &idx = *entry.second;
+        std::string key;
+        for (int f : idx.fields)
+            appendKey(key, m_rows[size_t(slot)][size_t(f)]);
+        idx.hits[key].push_back(slot);
+    }
+}
+
+void Table::indexRemove(int slot)
+{
+    for (auto &entry : m_lookups) {
+        LookupIndex &idx = *entry.second;
+        std::string key;
+        for (int f : idx.fields)
+            appendKey(key, m_rows[size_t(slot)][size_t(f)]);
+        auto it = idx.hits.find(key);
+        if (it == idx.hits.end())
+            continue;
+        auto &v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), slot), v.end());
+        if (v.empty())
+            idx.hits.erase(it);
+    }
+}
+
+bool Table::findMatches(const QString &fieldNames, const std::vector<Value> &values,
+                        const std::vector<int> **hits) const
+{
+    *hits = nullptr;
+    std::vector<int> fields;
+    if (!parseFieldList(fieldNames, &fields) || fields.empty() || fields.size() != values.size())
+        return false;
+    std::string key;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = m_fields[size_t(fields[i])];
+        if (f.computed)
+            return false;
+        bool ok = true;
+        const Value v = values[i].convertedTo(f.type, &ok);
+        if (!ok)
+            return false;
+        appendKey(key, v);
+    }
+    LookupIndex &idx = lookupIndex(fields);
+    auto it = idx.hits.find(key);
+    if (it == idx.hits.end())
+        return false;
+    *hits = &it->second;
+    return true;
+}
+
+bool Table::locate(const QString &fieldNames, const std::vector<Value> &values)
+{
+    if (m_state == State::Inactive || !checkBrowseMode())
+        return false;
+    const std::vector<int> *hits = nullptr;
+    if (!findMatches(fieldNames, values, &hits))
+        return false;
+    int best = -1;
+    for (int s : *hits) {
+        const int p = m_viewPos[size_t(s)];
+        if (p >= 0 && (best < 0 || p < best))
+            best = p;
+    }
+    if (best < 0)
+        return false;
+    m_eof = m_bof = false;
+    setCurrent(m_view[size_t(best)]);
+    return true;
+}
+
+bool Table::contains(const QString &fieldNames, const std::vector<Value> &values) const
+{
+    const std::vector<int> *hits = nullptr;
+    return findMatches(fieldNames, values, &hits);
+}
+
+// --- display suspension ----------------------------------------------------------
+
+void Table::disableControls()
+{
+    ++m_disableCount;
+}
+
+void Table::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        if (m_resetPending) {
+            m_resetPending = false;
+            emit viewReset();
+        }
+        emit currentChanged(recNo());
+    }
+}
+
+void Table::notifyReset()
+{
+    if (controlsDisabled()) {
+        m_resetPending = true;
+        return;
+    }
+    emit viewReset();
+}
+
+void Table::notifyScroll()
+{
+    if (afterScroll)
+        afterScroll(*this);
+    if (!controlsDisabled())
+        emit currentChanged(recNo());
+}

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "core/Value.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class FilterExpr;
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::String;
+    int size = 0;           // width of a string field
+    bool computed = false;  // filled by the table's calcField handler, never stored
+    // A computed field keeps an (always empty) column of this type in the file.
+    FieldType fileType = FieldType::String;
+
+    static FieldDef integer(const QString &n) { return {n, FieldType::Integer, 0, false, FieldType::Integer}; }
+    static FieldDef string(const QString &n, int width) { return {n, FieldType::String, width, false, FieldType::String}; }
+    static FieldDef date(const QString &n) { return {n, FieldType::Date, 0, false, FieldType::Date}; }
+    static FieldDef boolean(const QString &n) { return {n, FieldType::Boolean, 0, false, FieldType::Boolean}; }
+    static FieldDef currency(const QString &n) { return {n, FieldType::Currency, 0, false, FieldType::Currency}; }
+    static FieldDef computedField(const QString &n, FieldType memoryType, int width, FieldType columnType)
+    {
+        return {n, memoryType, width, true, columnType};
+    }
+};
+
+using Row = std::vector<Value>;
+
+// An in-memory table with a cursor, a record buffer, record events, an ordered
+// and filtered view and cached exact-match look-ups. Windows and rules work on
+// it the way the program's record rules are written: insert/edit, set fields,
+// post; first/next/eof over the view.
+class Table : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    explicit Table(const QString &name = QString(), QObject *parent = nullptr);
+    ~Table() override;
+
+    QString name() const { return m_name; }
+
+    // --- schema -----------------------------------------------------------
+    // Replaces the field definitions; drops all rows. fileOrder lists the field
+    // indexes in the order of the file's columns (empty: record order).
+    void setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder = {});
+    const std::vector<FieldDef> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    // The fields the program defined; those after them came from a file.
+    int definedFieldCount() const { return m_definedCount; }
+    void setDefinedFieldCount(int n) { m_definedCount = n; }
+    int fieldIndex(QStringView name) const; // case-insensitive, -1 when missing
+    const std::vector<int> &fileOrder() const { return m_fileOrder; }
+    void setFileOrder(std::vector<int> order);
+    // The field whose values must be unique (-1: none). Empty values are not checked.
+    void setUniqueKey(int field) { m_uniqueField = field; }
+    int uniqueKey() const { return m_uniqueField; }
+    // Fields of the order written into new files (empty: none).
+    void setDefaultOrder(std::vector<int> fields) { m_defaultOrder = std::move(fields); }
+    const std::vector<int> &defaultOrder() const { return m_defaultOrder; }
+
+    // --- life cycle ----------------------------------------------------------
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &path) { m_fileName = path; }
+    bool isActive() const { return m_state != State::Inactive; }
+    // Opens with the rows it holds (an empty table after setFields).
+    void open();
+    // Closes without writing; see TableFile for the write-on-close rule.
+    void closeWithoutSaving();
+    // Replaces all rows (each in field order) and opens on the first record of the view.
+    void setRows(std::vector<Row> rows);
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+
+    // --- view and cursor ---------------------------------------------------
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recNo() const; // 0-based position in the view, -1 when none
+    bool moveTo(int viewPos);
+
+    // Every stored row, in file order (what a file write sees).
+    int storedRowCount() const { return int(m_order.size()); }
+    int storedSlot(int i) const { return m_order[size_t(i)]; }
+    int viewSlot(int viewPos) const { return m_view[size_t(viewPos)]; }
+    int currentSlot() const { return m_cur; }
+    // Value of a stored row (computed fields are computed).
+    Value slotValue(int slot, int field) const;
+    // Fast access for loops: a stored field by reference; computed ones go through scratch.
+    const Value &cell(int slot, int field, Value &scratch) const;
+    Value valueAt(int viewPos, int field) const { return slotValue(m_view[size_t(viewPos)], field); }
+
+    // --- current record --------------------------------------------------------
+    Value value(int field) const;
+    Value value(QStringView name) const;
+    QString asString(QStringView name) const { return value(name).toText(); }
+    qint32 asInteger(QStringView name) const { return value(name).toInt(); }
+    QDate asDate(QStringView name) const { return value(name).toDate(); }
+    qint64 asMoney(QStringView name) const { return value(name).toMoney(); }
+    bool asBool(QStringView name) const { return value(name).toBool(); }
+    bool isNull(QStringView name) const { return value(name).isNull(); }
+    // Sets a field of the record buffer (insert or edit state). The value is
+    // converted to the field's type; strings are cut to the field's width.
+    // False when not editing, the field is unknown or the value does not convert.
+    bool setValue(int field, const Value &v);
+    bool setValue(QStringView name, const Value &v);
+    bool setString(QStringView name, const QString &s) { return setValue(name, Value::text(s)); }
+    bool setInteger(QStringView name, qint32 i) { return setValue(name, Value::integer(i)); }
+    bool setDate(QStringView name, const QDate &d) { return setValue(name, Value::date(d)); }
+    bool setMoney(QStringView name, qint64 m) { return setValue(name, Value::money(m)); }
+    bool setBool(QStringView name, bool b) { return setValue(name, Value::boolean(b)); }
+    void clearField(QStringView name) { setValue(name, Value()); }
+
+    // --- editing -------------------------------------------------------------
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Insert || m_state == State::Edit; }
+    bool bufferChanged() const { return m_bufferChanged; }
+    // Starts a new record before the current one (insert) or at the end (append).
+    bool insert();
+    bool append();
+    bool edit();
+    // Stores the record buffer. False when a handler refused it (silently,
+    // error stays empty) or the unique key is taken (error says so).
+    bool post(QString *error = nullptr);
+    void cancel();
+    bool deleteRecord();
+    // The leave-record rule: post when changed, else cancel. False when the
+    // record could not be posted and stays in its state.
+    bool checkBrowseMode(QString *error = nullptr);
+    QString lastError() const { return m_lastError; }
+
+    // --- order, filter, look-up ------------------------------------------------
+    void setIndexFieldNames(const QString &names);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+    // Sets the filter text; on a parse error returns false with a German
+    // message and the previous filter stays in force.
+    bool setFilter(const QString &expression, QString *error = nullptr);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
+    // Exact, case-sensitive match on one value per field (';'-separated names);
+    // makes the first match of the view current.
+    bool locate(const QString &fieldNames, const std::vector<Value> &values);
+    // Same test without moving the cursor; looks in all stored rows, ignoring the filter.
+    bool contains(const QString &fieldNames, const std::vector<Value> &values) const;
+    // Rebuilds the view, e.g. after data a computed field depends on has changed.
+    void refresh();
+
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- record events -----------------------------------------------------------
+    std::function<bool(Table &)> beforeInsert;
+    std::function<void(Table &)> afterInsert;
+    std::function<bool(Table &)> beforeEdit;
+    std::function<bool(Table &)> beforePost; // false refuses silently
+    std::function<void(Table &)> afterPost;
+    std::function<void(Table &)> afterCancel;
+    std::function<bool(Table &)> beforeDelete;
+    std::function<void(Table &)> afterDelete;
+    std::function<void(Table &)> afterScroll;
+    std::function<Value(const Table &, const Row &, int field)> calcField;
+
+    // Comparison used by the index order: German letters, case as a tie-break.
+    static int collate(const QString &a, const QString &b);
+
+signals:
+    // The view changed as a whole (rows added, removed, reordered, refiltered).
+    void viewReset();
+    // One row of the view changed in place.
+    void rowChanged(int viewPos);
+    void currentChanged(int viewPos);
+    void stateChanged();
+
+private:
+    struct LookupIndex;
+    friend class FilterExpr;
+
+    void rebuildView();
+    bool rowMatches(int slot) const;
+    bool slotLess(int a, int b) const;
+    void removeFromView(int slot);
+    void placeInView(int slot, int hintPos);
+    void updatePositions(int from);
+    void setCurrent(int slot);
+    void notifyReset();
+    void notifyScroll();
+    LookupIndex &lookupIndex(const std::vector<int> &fields) const;
+    void indexRemove(int slot);
+    void indexAdd(int slot);
+    bool parseFieldList(const QString &names, std::vector<int> *out) const;
+    bool findMatches(const QString &fieldNames, const std::vector<Value> &values,
+                     const std::vector<int> **hits) const;
+    int allocSlot(Row row);
+    void setError(QString *out, const QString &message);
+
+    QString m_name;
+    QString m_fileName;
+    std::vector<FieldDef> m_fields;
+    std::vector<int> m_fileOrder;
+    int m_definedCount = 0;
+    int m_uniqueField = -1;
+    std::vector<int> m_defaultOrder;
+
+    std::vector<Row> m_rows;       // hits; a free slot is empty
+    std::vector<int> m_freeSlots;
+    std::vector<int> m_order;      // stored order (file order) of live hits
+    std::vector<int> m_view;       // hits in view order
+    std::vector<int> m_viewPos;    // slot -> view position or -1
+
+    State m_state = State::Inactive;
+    Row m_buffer;
+    bool m_bufferChanged = false;
+    int m_insertBefore = -1; // slot the new record goes before, -1 at the end
+    int m_cur = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    QString m_lastError;
+
+    QString m_indexFieldNames;
+    std::vector<int> m_indexFields;
+    QString m_filterText;
+    std::unique_ptr<FilterExpr> m_filter;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+
+    int m_disableCount = 0;
+    bool m_resetPending = false;
+
+    mutable std::unordered_map<std::string, std::unique_ptr<LookupIndex>> m_lookups;
+};
