@@ -1,0 +1,370 @@
+#include "core/TDataModule1.h"
+
+#include "core/Datapacket.h"
+#include "core/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
+    : QObject(parent)
+    , ClientDataSet1(new Table(QStringLiteral("ClientDataSet1"), this))
+    , ClientDataSet5(new Table(QStringLiteral("ClientDataSet5"), this))
+    , ClientDataBetrag2(new Table(QStringLiteral("ClientDataBetrag2"), this))
+    , DataSetBeitragsklassen(new Table(QStringLiteral("DataSetBeitragsklassen"), this))
+    , ClientDataSet4(new Table(QStringLiteral("ClientDataSet4"), this))
+    , ClientDataSet1Alt(new Table(QStringLiteral("ClientDataSet1Alt"), this))
+    , m_folder(dataFolder)
+{
+    defineMembers();
+    defineLegacyMembers();
+    defineBookings();
+    definePayments();
+    defineClasses();
+    ClientDataSet4->setFields(postalCodeFields());
+    ClientDataSet4->setRows(builtInPostalCodes());
+    ClientDataSet4->setModified(false);
+
+    ClientDataSet1->setFileName(path("mitglieder20.xml"));
+    ClientDataSet1Alt->setFileName(path("mitglieder18.xml"));
+    ClientDataBetrag2->setFileName(path("betrag2.xml"));
+    ClientDataSet4->setFileName(path("plz.xml"));
+    ClientDataSet5->setFileName(path("buchung23.xml"));
+    DataSetBeitragsklassen->setFileName(path("beitragsklassen.xml"));
+}
+
+TDataModule1::~TDataModule1() = default;
+
+QString TDataModule1::defaultDataFolder()
+{
+    const QStringList roots = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString &r : roots) {
+        const QFileInfo info(r);
+        if (info.isDir() && info.isWritable()) {
+            root = r;
+            break;
+        }
+    }
+    return QDir(root).filePath(QStringLiteral("Gildora 2012"));
+}
+
+bool TDataModule1::ensureDataFolder(const QString &folder, QString *error)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    QDir parent = info.dir();
+    if (!parent.exists())
+        parent.mkpath(QStringLiteral("."));
+    if (!parent.mkdir(info.fileName())) {
+        if (error)
+            *error = tr("Der Datenordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return true;
+}
+
+QString TDataModule1::path(const char *file) const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(file));
+}
+
+std::vector<FieldDef> TDataModule1::memberFields()
+{
+    auto s = FieldDef::string;
+    return {
+        FieldDef::integer(QStringLiteral("ID")),
+        s(QStringLiteral("Anrede"), 20),
+        s(QStringLiteral("Vorname"), 50),
+        s(QStringLiteral("Nachname"), 50),
+        s(QStringLiteral("Strasse"), 50),
+        s(QStringLiteral("Land"), 5),
+        s(QStringLiteral("PLZ"), 6),
+        s(QStringLiteral("Ort"), 50),
+        s(QStringLiteral("Telefon1"), 20),
+        s(QStringLiteral("Telefon2"), 20),
+        s(QStringLiteral("Telefax"), 20),
+        s(QStringLiteral("Email"), 50),
+        FieldDef::date(QStringLiteral("Geburtsdatum")),
+        FieldDef::date(QStringLiteral("EintrittDatum")),
+        FieldDef::date(QStringLiteral("AustrittDatum")),
+        s(QStringLiteral("Geschlecht"), 20),
+        s(QStringLiteral("Status"), 20),
+        s(QStringLiteral("Kontonummer"), 10),
+        s(QStringLiteral("IBAN"), 34),
+        s(QStringLiteral("BIC"), 13),
+        s(QStringLiteral("Mandatsreferenz"), 100),
+        s(QStringLiteral("Kontoinhaber"), 50),
+        FieldDef::integer(QStringLiteral("Bankleitzahl")),
+        s(QStringLiteral("Bank"), 30),
+        s(QStringLiteral("Betrag"), 50),
+        FieldDef::boolean(QStringLiteral("DTAUS")),
+        s(QStringLiteral("Sonstiges1"), 50),
+        s(QStringLiteral("Sonstiges2"), 50),
+        s(QStringLiteral("Sonstiges3"), 50),
+        s(QStringLiteral("Sonstiges4"), 50),
+        s(QStringLiteral("Leer1"), 50),
+        s(QStringLiteral("Leer2"), 50),
+        s(QStringLiteral("Leer3"), 50),
+        s(QStringLiteral("Leer4"), 50),
+        // computed for display; the file keeps empty columns of these types
+        FieldDef::computedField(QStringLiteral("Jubilaeum"), FieldType::String, 50, FieldType::Integer),
+        FieldDef::computedField(QStringLiteral("BeitragAktuellBezahlt"), FieldType::Boolean, 0, FieldType::Boolean),
+    };
+}
+
+std::vector<FieldDef> TDataModule1::legacyMemberFields()
+{
+    auto s = FieldDef::string;
+    return {
+        FieldDef::integer(QStringLiteral("ID")),
+        s(QStringLiteral("Anrede"), 20),
+        s(QStringLiteral("Vorname"), 50),
+        s(QStringLiteral("Nachname"), 50),
+        s(QStringLiteral("Strasse"), 50),
+        s(QStringLiteral("Land"), 5),
+        s(QStringLiteral("PLZ"), 6),
+        s(QStringLiteral("Ort"), 50),
+        s(QStringLiteral("Telefon1"), 20),
+        s(QStringLiteral("Telefon2"), 20),
+        s(QStringLiteral("Telefax"), 20),
+        s(QStringLiteral("Email"), 50),
+        FieldDef::date(QStringLiteral("Geburtsdatum")),
+        FieldDef::date(QStringLiteral("EintrittDatum")),
+        FieldDef::date(QStringLiteral("AustrittDatum")),
+        s(QStringLiteral("Geschlecht"), 20),
+        s(QStringLiteral("Status"), 20),
+        s(QStringLiteral("Kontonummer"), 10),
+        s(QStringLiteral("Kontoinhaber"), 50),
+        FieldDef::integer(QStringLiteral("Bankleitzahl")),
+        s(QStringLiteral("Bank"), 30),
+        s(QStringLiteral("Betrag"), 50),
+        FieldDef::boolean(QStringLiteral("DTAUS")),
+        s(QStringLiteral("Sonstiges1"), 50),
+        s(QStringLiteral("Sonstiges2"), 50),
+        s(QStringLiteral("Sonstiges3"), 50),
+        s(QStringLiteral("Sonstiges4"), 50),
+        FieldDef::integer(QStringLiteral("Jubilaeum")),
+        FieldDef::boolean(QStringLiteral("BeitragAktuellBezahlt")),
+    };
+}
+
+std::vector<FieldDef> TDataModule1::bookingFields()
+{
+    // record order; the file has Betrag before SollHaben (see bookingFileOrder)
+    return {
+        FieldDef::integer(QStringLiteral("Buchungsnummer")),
+        FieldDef::date(QStringLiteral("Datum")),
+        FieldDef::string(QStringLiteral("Empfaenger/Absender"), 50),
+        FieldDef::string(QStringLiteral("Buchungstext"), 50),
+        FieldDef::string(QStringLiteral("SollHaben"), 1),
+        FieldDef::currency(QStringLiteral("Betrag")),
+        FieldDef::string(QStringLiteral("Kategorie"), 50),
+        FieldDef::string(QStringLiteral("Bestandskonto"), 50),
+    };
+}
+
+std::vector<int> TDataModule1::bookingFileOrder()
+{
+    return {0, 1, 2, 3, 5, 4, 6, 7};
+}
+
+std::vector<FieldDef> TDataModule1::paymentFields()
+{
+    return {
+        FieldDef::integer(QStringLiteral("Mitgliedsnummer")),
+        FieldDef::integer(QStringLiteral("Jahr")),
+        FieldDef::integer(QStringLiteral("Monat")),
+        FieldDef::integer(QStringLiteral("Quartal")),
+    };
+}
+
+std::vector<int> TDataModule1::paymentFileOrder()
+{
+    return {1, 0, 2, 3};
+}
+
+std::vector<FieldDef> TDataModule1::classFields()
+{
+    return {FieldDef::string(QStringLiteral("Name"), 50), FieldDef::currency(QStringLiteral("Beitrag"))};
+}
+
+std::vector<FieldDef> TDataModule1::postalCodeFields()
+{
+    return {FieldDef::string(QStringLiteral("PLZ"), 5), FieldDef::string(QStringLiteral("Ort"), 100)};
+}
+
+std::vector<Row> TDataModule1::builtInPostalCodes()
+{
+    std::vector<Row> rows;
+    QFile file(QStringLiteral(":/data/plz/plz_de.csv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    const QByteArray all = file.readAll();
+    rows.reserve(size_t(all.count('\n')));
+    qsizetype pos = all.indexOf('\n') + 1; // header "PLZ;Ort"
+    while (pos > 0 && pos < all.size()) {
+        qsizetype end = all.indexOf('\n', pos);
+        if (end < 0)
+            end = all.size();
+        const QByteArray line = all.mid(pos, end - pos).trimmed();
+        pos = end + 1;
+        const qsizetype semi = line.indexOf(';');
+        if (semi <= 0)
+            continue;
+        rows.push_back({Value::text(QString::fromLatin1(line.left(semi))),
+                        Value::text(QString::fromUtf8(line.mid(semi + 1)))});
+    }
+    return rows;
+}
+
+void TDataModule1::defineMembers()
+{
+    ClientDataSet1->setFields(memberFields());
+    ClientDataSet1->setUniqueKey(0);
+    ClientDataSet1->setDefaultOrder({0});
+    ClientDataSet1->setIndexFieldNames(QStringLiteral("ID"));
+    ClientDataSet1->open();
+}
+
+void TDataModule1::defineLegacyMembers()
+{
+    ClientDataSet1Alt->setFields(legacyMemberFields());
+    ClientDataSet1Alt->setUniqueKey(0);
+    ClientDataSet1Alt->setDefaultOrder({0});
+    ClientDataSet1Alt->setIndexFieldNames(QStringLiteral("ID"));
+    ClientDataSet1Alt->open();
+}
+
+void TDataModule1::defineBookings()
+{
+    ClientDataSet5->setFields(bookingFields(), bookingFileOrder());
+    ClientDataSet5->setIndexFieldNames(QStringLiteral("Buchungsnummer"));
+    ClientDataSet5->open();
+}
+
+void TDataModule1::definePayments()
+{
+    ClientDataBetrag2->setFields(paymentFields(), paymentFileOrder());
+    ClientDataBetrag2->open();
+}
+
+void TDataModule1::defineClasses()
+{
+    DataSetBeitragsklassen->setFields(classFields());
+    DataSetBeitragsklassen->open();
+}
+
+bool TDataModule1::DatenLaden(QString *error)
+{
+    for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2}) {
+        if (!Datapacket::load(*t, error))
+            return false;
+        if (t == ClientDataSet1)
+            NummernListeAufbauen();
+    }
+    return true;
+}
+
+bool TDataModule1::DatenSpeichern(QString *error)
+{
+    bool ok = true;
+    for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2}) {
+        if (!t->isActive())
+            continue; // a table that could not be read is never written over
+        QString message;
+        if (!Datapacket::save(*t, &message)) {
+            if (ok && error)
+                *error = message;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool TDataModule1::DBErstellen(SettingsStore &settings, QString *error)
+{
+    struct Step
+    {
+        Table *table;
+        void (TDataModule1::*define)();
+    };
+    const Step steps[] = {
+        {ClientDataSet1, &TDataModule1::defineMembers},
+        {ClientDataBetrag2, &TDataModule1::definePayments},
+        {DataSetBeitragsklassen, &TDataModule1::defineClasses},
+        {ClientDataSet5, &TDataModule1::defineBookings},
+    };
+    for (const Step &step : steps) {
+        // an existing table file is somebody's data: never replace it with an empty one
+        if (QFileInfo::exists(step.table->fileName()))
+            continue;
+        step.table->closeWithoutSaving();
+        (this->*step.define)();
+        if (!Datapacket::save(*step.table, error))
+            return false;
+    }
+    if (!settings.setAnrede({QStringLiteral("Herrn"), QStringLiteral("Frau")})) {
+        if (error)
+            *error = settings.lastError();
+        return false;
+    }
+    return true;
+}
+
+void TDataModule1::DisconnectDB()
+{
+    for (Table *t : {ClientDataSet1, ClientDataSet4, ClientDataSet5, ClientDataBetrag2})
+        t->disableControls();
+}
+
+void TDataModule1::ConnectDB()
+{
+    for (Table *t : {ClientDataSet1, ClientDataSet4, ClientDataSet5, ClientDataBetrag2})
+        t->enableControls();
+}
+
+void TDataModule1::NummernListeAufbauen()
+{
+    Table &t = *ClientDataSet1;
+    const QString order = t.indexFieldNames();
+    DisconnectDB();
+    t.setIndexFieldNames(QStringLiteral("ID"));
+    t.first();
+    Nummern.Clear();
+    const int id = t.fieldIndex(u"ID");
+    for (int pos = 0; pos < t.recordCount(); ++pos) {
+        const Value v = t.valueAt(pos, id);
+        if (!v.isNull())
+            Nummern.Add(v.toInt());
+    }
+    ConnectDB();
+    t.setIndexFieldNames(order);
+}
+
+int TDataModule1::FreieNummer(int n)
+{
+    if (Nummern.Find(n) < 0)
+        return n;
+    Nummern.Sort();
+    return Nummern.at(Nummern.Count() - 1) + 1;
+}
+
+bool TDataModule1::closeAll(QString *error)
+{
+    bool ok = true;
+    for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2, DataSetBeitragsklassen, ClientDataSet4,
+                     ClientDataSet1Alt}) {
+        QString message;
+        if (!Datapacket::close(*t, &message)) {
+            if (ok && error)
+                *error = message;
+            ok = false;
+        }
+    }
+    return ok;
+}

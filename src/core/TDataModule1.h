@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/TIntList.h"
+#include "core/Table.h"
+
+#include <QObject>
+#include <QString>
+
+class SettingsStore;
+
+// The program's tables, held in memory for the whole run, and the operations
+// on all of them together.
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+public:
+    // dataFolder: where the table files live (see dataFolder()).
+    explicit TDataModule1(const QString &dataFolder, QObject *parent = nullptr);
+    ~TDataModule1() override;
+
+    // <first writable generic data location>/Gildora 2012
+    static QString defaultDataFolder();
+    // Creates the folder (one level) when it is missing; false with a German message otherwise.
+    static bool ensureDataFolder(const QString &folder, QString *error);
+
+    QString dataFolder() const { return m_folder; }
+
+    Table *ClientDataSet1;          // members, "mitglieder20.xml"
+    Table *ClientDataSet5;          // bookings, "buchung23.xml"
+    Table *ClientDataBetrag2;       // paid periods, "betrag2.xml"
+    Table *DataSetBeitragsklassen;  // contribution classes, "beitragsklassen.xml"
+    Table *ClientDataSet4;          // postal codes, "plz.xml" (built in, never read back)
+    Table *ClientDataSet1Alt;       // members of the previous data version, "mitglieder18.xml"
+
+    TIntList Nummern;
+
+    // Loads members, bookings and payments; stops at the first table that
+    // cannot be read (that table stays closed) and returns its message.
+    bool DatenLaden(QString *error);
+    // Writes members, bookings and payments; every table is tried, the first message is returned.
+    bool DatenSpeichern(QString *error);
+    // Creates the four working tables empty, writes their files and stores the
+    // forms of address. The caller shows the restart message and ends the program.
+    bool DBErstellen(SettingsStore &settings, QString *error);
+    void DisconnectDB();
+    void ConnectDB();
+    void NummernListeAufbauen();
+    int FreieNummer(int n);
+    // End of the program: every table with a file name that has unwritten
+    // changes or no file yet is written. Returns the first message.
+    bool closeAll(QString *error);
+
+    // Field definitions of each table, in record order, with the file's column order.
+    static std::vector<FieldDef> memberFields();
+    static std::vector<FieldDef> legacyMemberFields();
+    static std::vector<FieldDef> bookingFields();
+    static std::vector<int> bookingFileOrder();
+    static std::vector<FieldDef> paymentFields();
+    static std::vector<int> paymentFileOrder();
+    static std::vector<FieldDef> classFields();
+    static std::vector<FieldDef> postalCodeFields();
+    // The built-in postal-code directory: (PLZ, Ort) rows.
+    static std::vector<Row> builtInPostalCodes();
+
+private:
+    void defineMembers();
+    void defineLegacyMembers();
+    void defineBookings();
+    void definePayments();
+    void defineClasses();
+    QString path(const char *file) const;
+
+    QString m_folder;
+};

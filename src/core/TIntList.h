@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <vector>
+
+// The list of member numbers present in the member table.
+class TIntList
+{
+public:
+    void Add(qint32 v) { m_items.push_back(v); }
+    // Position of the first equal entry, or -1.
+    int Find(qint32 v) const
+    {
+        const auto it = std::find(m_items.begin(), m_items.end(), v);
+        return it == m_items.end() ? -1 : int(it - m_items.begin());
+    }
+    // Removes the first equal entry, if any.
+    void Discard(qint32 v)
+    {
+        const auto it = std::find(m_items.begin(), m_items.end(), v);
+        if (it != m_items.end())
+            m_items.erase(it);
+    }
+    void Sort() { std::sort(m_items.begin(), m_items.end()); }
+    int Count() const { return int(m_items.size()); }
+    qint32 at(int i) const { return m_items[size_t(i)]; }
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<qint32> m_items;
+};
