@@ -658,6 +658,11 @@ TEST_F(SettingsTest, FailedSaveLeavesValuesAsTheyWere)
         {"delete balances", [](auto &s) { return s.deleteBalances(); }},
         {"delete settings", [](auto &s) { return s.deleteSettings(); }},
         {"import", [&](auto &s) { return s.importFromFile(exported); }},
+        {"batch", [](auto &s) {
+             s.beginBatch();
+             const bool inMemory = s.setLastMitgliedsID(6) && s.writeBalance(u"Kasse"_s, 200);
+             return s.endBatch() || !inMemory;
+         }},
     };
     for (const auto &[what, write] : writes) {
         SCOPED_TRACE(what);
@@ -670,6 +675,26 @@ TEST_F(SettingsTest, FailedSaveLeavesValuesAsTheyWere)
         EXPECT_EQ(store->readBalance(u"Kasse"_s), 100);
         EXPECT_EQ(store->readStartValue(u"Kasse"_s), 50);
     }
+}
+
+TEST_F(SettingsTest, BatchSavesOnceAtItsEnd)
+{
+    auto store = open();
+    ASSERT_TRUE(store->setLastMitgliedsID(1));
+    const QByteArray before = readAll(path);
+
+    store->beginBatch();
+    store->beginBatch();
+    ASSERT_TRUE(store->writeColumnWidth(u"BreiteMain"_s, u"Name"_s, 90));
+    ASSERT_TRUE(store->endBatch());
+    ASSERT_TRUE(store->setLastMitgliedsID(2));
+    EXPECT_EQ(store->lastMitgliedsID(), 2);
+    EXPECT_EQ(readAll(path), before) << "nothing is saved before the outermost end";
+    ASSERT_TRUE(store->endBatch());
+
+    auto again = open();
+    EXPECT_EQ(again->lastMitgliedsID(), 2);
+    EXPECT_EQ(again->readColumnWidth(u"BreiteMain"_s, u"Name"_s, 10), 90);
 }
 
 TEST(SettingsLocation, DefaultFileLivesInTheConfigFolder)

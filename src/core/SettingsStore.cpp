@@ -152,9 +152,30 @@ void SettingsStore::load()
     ensureKeys(m_doc);
 }
 
+void SettingsStore::beginBatch()
+{
+    if (m_batchDepth++ == 0)
+        m_beforeBatch = m_doc;
+}
+
+bool SettingsStore::endBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return true;
+    const bool saved = commit(m_doc);
+    if (!saved)
+        m_doc = m_beforeBatch;
+    m_beforeBatch = RegistryDocument();
+    return saved;
+}
+
 bool SettingsStore::commit(RegistryDocument doc)
 {
     m_lastError.clear();
+    if (m_batchDepth > 0) {
+        m_doc = std::move(doc);
+        return true;
+    }
     QString reason = m_saveBlockedReason;
     if (reason.isEmpty() && writeWhole(m_path, doc.toBytes(), &reason)) {
         m_doc = std::move(doc);

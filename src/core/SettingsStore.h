@@ -67,6 +67,12 @@ public:
     bool exportToFile(const QString &path);
     bool importFromFile(const QString &path);
 
+    // Many writes, one save (the main window stores every column width on
+    // closing). Until the outermost endBatch() writes change memory only;
+    // endBatch() saves, and if that fails every write of the batch is undone.
+    void beginBatch();
+    bool endBatch();
+
     // One accessor per value the program uses, with the value's default.
     int lastMitgliedsID() const { return readInteger(QStringLiteral("LastMitgliedsID")); }
     bool setLastMitgliedsID(int id) { return writeInteger(QStringLiteral("LastMitgliedsID"), id); }
@@ -183,4 +189,6 @@ private:
     QString m_startupMessage;
     QString m_lastError;
     QString m_saveBlockedReason; // set when saving would destroy a file we could not read
+    int m_batchDepth = 0;
+    RegistryDocument m_beforeBatch;
 };
