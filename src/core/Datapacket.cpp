@@ -957,6 +957,9 @@ bool close(Table &table, QString *error)
 {
     if (!table.isActive())
         return true;
+    // an open record is posted first, so closing never drops what was typed
+    if (!table.checkBrowseMode(error))
+        return false;
     if (!table.fileName().isEmpty() && (table.isModified() || !QFileInfo::exists(table.fileName()))) {
         if (!save(table, error))
             return false;

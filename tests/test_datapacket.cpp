@@ -1,0 +1,323 @@
+// Reading and writing the XML datapacket table files.
+#include "core/Datapacket.h"
+
+#include "TableFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "ID=1|Name=x" per row, fields in the table's field order, empty ones left out.
+QStringList dump(const Table &t)
+{
+    QStringList out;
+    for (int i = 0; i < t.storedRowCount(); ++i) {
+        QStringList parts;
+        for (int f = 0; f < t.fieldCount(); ++f) {
+            const Value v = t.slotValue(t.storedSlot(i), f);
+            if (!v.isNull())
+                parts << t.fields()[size_t(f)].name + QLatin1Char('=') + v.toText();
+        }
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+bool readBytes(Table &t, const QByteArray &bytes, QString *problem)
+{
+    DataPacket packet;
+    if (!Datapacket::parse(bytes, &packet, problem))
+        return false;
+    return Datapacket::apply(t, std::move(packet), problem);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
+                         "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+const QByteArray kTail = "</ROWDATA></DATAPACKET>";
+
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override
+    {
+        if (m_written + len > m_limit) {
+            setErrorString(QStringLiteral("Auf dem Datenträger ist kein Platz mehr."));
+            return -1;
+        }
+        m_written += len;
+        return len;
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_written = 0;
+};
+
+} // namespace
+
+TEST(Datapacket, WriterProducesTheExactBytes)
+{
+    Table t;
+    t.setFields({FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Strasse"), 50),
+                 FieldDef::string(QStringLiteral("Email"), 50), FieldDef::date(QStringLiteral("Geburtsdatum")),
+                 FieldDef::boolean(QStringLiteral("DTAUS")), FieldDef::currency(QStringLiteral("Betrag")),
+                 FieldDef::computedField(QStringLiteral("Jubilaeum"), FieldType::String, 50, FieldType::Integer)});
+    t.setUniqueKey(0);
+    t.setDefaultOrder({0});
+    t.setRows({
+        {Value::integer(1), Value::text(QStringLiteral("Weg 1 & 2")), Value(), Value::date(QDate(905, 2, 1)),
+         Value::boolean(true), Value::money(1000), Value()},
+        {Value::integer(-2), Value::text(QString::fromUtf8("<Müß> \"a\" 'b'\r\n\t\\ €")), Value::text(QString::fromUtf8("ł")),
+         Value(), Value::boolean(false), Value::money(-32500), Value()},
+    });
+    t.calcField = [](const Table &, const Row &, int) { return Value::text(QStringLiteral("nie gespeichert")); };
+    const QByteArray expected =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"Strasse\" fieldtype=\"string\" WIDTH=\"50\"/>"
+        "<FIELD attrname=\"Email\" fieldtype=\"string\" WIDTH=\"50\"/>"
+        "<FIELD attrname=\"Geburtsdatum\" fieldtype=\"date\"/>"
+        "<FIELD attrname=\"DTAUS\" fieldtype=\"boolean\"/>"
+        "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
+        "<FIELD attrname=\"Jubilaeum\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\"/></METADATA><ROWDATA>"
+        "<ROW ID=\"1\" Strasse=\"Weg 1 &amp; 2\" Geburtsdatum=\"09050201\" DTAUS=\"TRUE\" Betrag=\"0.1\"/>"
+        "<ROW ID=\"-2\" Strasse=\"&lt;M\xfc\xdf&gt; &quot;a&quot; &apos;b&apos;&#013;&#010;&#009;&#092; \x80\" Email=\"&#322;\" DTAUS=\"FALSE\" Betrag=\"-3.25\"/>"
+        "</ROWDATA></DATAPACKET>\r\n";
+    EXPECT_EQ(Datapacket::serialize(t), expected);
+
+    // and it reads back identically, the character outside the code page included
+    Table back;
+    back.setFields({FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Strasse"), 50),
+                    FieldDef::string(QStringLiteral("Email"), 50), FieldDef::date(QStringLiteral("Geburtsdatum")),
+                    FieldDef::boolean(QStringLiteral("DTAUS")), FieldDef::currency(QStringLiteral("Betrag")),
+                    FieldDef::computedField(QStringLiteral("Jubilaeum"), FieldType::String, 50, FieldType::Integer)});
+    QString problem;
+    ASSERT_TRUE(readBytes(back, expected, &problem)) << problem.toStdString();
+    t.calcField = nullptr;
+    EXPECT_EQ(dump(back), dump(t));
+    EXPECT_EQ(back.slotValue(back.storedSlot(0), 5).toMoney(), 1000);
+    EXPECT_EQ(back.slotValue(back.storedSlot(0), 3).toDate(), QDate(905, 2, 1));
+}
+
+TEST(Datapacket, ReaderIsTolerant)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QStringList rows;
+    } cases[] = {
+        {"slash attribute, Windows-1252 bytes, character references",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"Buchungsnummer\" fieldtype=\"i4\"/><FIELD attrname=\"Empfaenger/Absender\" fieldtype=\"string\" WIDTH=\"50\"/>"
+         "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Buchungsnummer=\"1\" Empfaenger/Absender=\"M\xfcller &#228;&#x20AC;\x80\"/>"
+         "</ROWDATA></DATAPACKET>",
+         {QString::fromUtf8("Buchungsnummer=1|Empfaenger/Absender=Müller ä€€")}},
+        {"UTF-8 declared",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + kHead.mid(39) +
+             "<ROW ID=\"1\" Name=\"M\xc3\xbcller\"/>" + kTail,
+         {QString::fromUtf8("ID=1|Name=Müller")}},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kHead + "<ROW ID=\"1\" Name=\"\xc3\x9f\"/>" + kTail,
+         {QString::fromUtf8("ID=1|Name=ß")}},
+        {"any whitespace, single quotes, blanks around '='",
+         "<?xml version='1.0'?>\r\n<DATAPACKET Version='2.0'>\n  <METADATA>\n    <FIELDS>\n"
+         "      <FIELD attrname='ID' fieldtype='i4' />\n      <FIELD attrname = 'Name' fieldtype = 'string' WIDTH='50'/>\n"
+         "    </FIELDS>\n    <PARAMS LCID='1031' MD_FIELDLINKS='x'/>\n  </METADATA>\n  <ROWDATA>\n"
+         "    <ROW ID='2' Name='a&amp;b'/>\n    <ROW RowState='0' ID='3'/>\n  </ROWDATA>\n</DATAPACKET>\n",
+         {QStringLiteral("ID=2|Name=a&b"), QStringLiteral("ID=3")}},
+        {"no PARAMS at all",
+         "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW ID=\"5\"/><ROW ID=\"4\"/></ROWDATA></DATAPACKET>",
+         {QStringLiteral("ID=5"), QStringLiteral("ID=4")}},
+        {"change log with CHANGE_LOG triples",
+         "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
+         "</FIELDS><PARAMS CHANGE_LOG=\"2 0 4 4 3 8 5 0 2\"/></METADATA><ROWDATA>"
+         "<ROW ID=\"1\" Name=\"A\"/><ROW RowState=\"4\" ID=\"2\" Name=\"B\"/><ROW RowState=\"1\" ID=\"3\" Name=\"C\"/>"
+         "<ROW RowState=\"8\" Name=\"C2\"/><ROW RowState=\"2\" ID=\"4\" Name=\"D\"/></ROWDATA></DATAPACKET>",
+         {QStringLiteral("ID=1|Name=A"), QStringLiteral("ID=2|Name=B"), QStringLiteral("ID=3|Name=C2")}},
+        {"change log linked by position",
+         "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
+         "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+         "<ROW RowState=\"1\" ID=\"1\" Name=\"A\"/><ROW RowState=\"8\" ID=\"1\" Name=\"A2\"/><ROW ID=\"2\" Name=\"B\"/>"
+         "<ROW RowState=\"2\" ID=\"3\"/></ROWDATA></DATAPACKET>",
+         {QStringLiteral("ID=1|Name=A2"), QStringLiteral("ID=2|Name=B")}},
+        {"dateTime and a comment",
+         "<?xml version=\"1.0\"?><!-- von Hand --><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"Am\" fieldtype=\"dateTime\"/></FIELDS><PARAMS/></METADATA><ROWDATA>"
+         "<ROW Am=\"20221231T10:30:00000\"/></ROWDATA></DATAPACKET>",
+         {QStringLiteral("Am=31.12.2022")}},
+    };
+    for (const Case &c : cases) {
+        Table t;
+        QString problem;
+        ASSERT_TRUE(readBytes(t, c.bytes, &problem)) << c.name << ": " << problem.toStdString();
+        EXPECT_EQ(dump(t), c.rows) << c.name;
+    }
+}
+
+TEST(Datapacket, BrokenFilesAreRefusedWithAReason)
+{
+    const QByteArray good = kHead + "<ROW ID=\"1\" Name=\"A\"/>" + kTail;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *problemPart;
+    } cases[] = {
+        {"empty", "", "leer"},
+        {"plain text", "Mitgliederliste 2022", "leer"},
+        {"foreign XML", "<?xml version=\"1.0\"?><html><body/></html>", "DATAPACKET fehlt"},
+        {"truncated in a value", good.left(good.indexOf("Name=\"A") + 7), "mitten in einem Attributwert"},
+        {"truncated between elements", good.left(good.indexOf("<ROW")), "unvollständig"},
+        {"no column description", "<DATAPACKET><ROWDATA><ROW ID=\"1\"/></ROWDATA></DATAPACKET>", "METADATA"},
+        {"a value of the wrong kind", kHead + "<ROW ID=\"eins\"/>" + kTail, "„eins“ in Zeile 1 passt nicht zum Feld „ID“"},
+        {"an impossible date",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"date\"/></FIELDS></METADATA>"
+         "<ROWDATA><ROW D=\"20220230\"/></ROWDATA></DATAPACKET>",
+         "Feld „D“"},
+        {"a doubled column",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"i4\"/><FIELD attrname=\"d\" fieldtype=\"i4\"/>"
+         "</FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "zweimal"},
+    };
+    for (const Case &c : cases) {
+        DataPacket packet;
+        QString problem;
+        EXPECT_FALSE(Datapacket::parse(c.bytes, &packet, &problem)) << c.name;
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problemPart))) << c.name << ": " << problem.toStdString();
+    }
+}
+
+TEST(Datapacket, ColumnsAreMatchedToTheProgramsFieldsByName)
+{
+    // file order differs from the record order, the name differs in case, and
+    // an unknown column rides along
+    const QByteArray file =
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"sollhaben\" fieldtype=\"string\" WIDTH=\"1\"/>"
+        "<FIELD attrname=\"Extra\" fieldtype=\"string\" WIDTH=\"9\"/></FIELDS><PARAMS/></METADATA>"
+        "<ROWDATA><ROW Betrag=\"12.5\" sollhaben=\"E\" Extra=\"x\"/></ROWDATA></DATAPACKET>";
+    Table t;
+    t.setFields({FieldDef::string(QStringLiteral("SollHaben"), 1), FieldDef::currency(QStringLiteral("Betrag"))});
+    QString problem;
+    ASSERT_TRUE(readBytes(t, file, &problem)) << problem.toStdString();
+    EXPECT_EQ(t.fieldIndex(u"SollHaben"), 0);
+    EXPECT_EQ(t.fieldIndex(u"Betrag"), 1);
+    EXPECT_EQ(t.definedFieldCount(), 2);
+    EXPECT_EQ(dump(t), QStringList({QStringLiteral("SollHaben=E|Betrag=12,50|Extra=x")}));
+    const QByteArray written = Datapacket::serialize(t);
+    EXPECT_TRUE(written.contains("<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"SollHaben\""));
+    EXPECT_TRUE(written.contains("<ROW Betrag=\"12.5\" SollHaben=\"E\" Extra=\"x\"/>"));
+
+    struct Bad
+    {
+        QByteArray bytes;
+        const char *problemPart;
+    } bad[] = {
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Betrag\" fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "das Feld „SollHaben“ fehlt"},
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"SollHaben\" fieldtype=\"i4\"/><FIELD attrname=\"Betrag\" fieldtype=\"r8\"/>"
+         "</FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "das Feld „SollHaben“ hat den Typ Ganzzahl statt Text"},
+    };
+    for (const Bad &b : bad) {
+        EXPECT_FALSE(readBytes(t, b.bytes, &problem));
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(b.problemPart))) << problem.toStdString();
+        EXPECT_EQ(t.storedRowCount(), 1); // the table is left as it was
+    }
+}
+
+TEST(Datapacket, FilesNameThemselvesInErrorsAndAreNeverHalfWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mitglieder20.xml"));
+    writeBytes(path, "kein Datenpaket");
+    Table t;
+    fillSmallMembers(t);
+    QString error;
+    EXPECT_FALSE(Datapacket::readFile(t, path, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+    EXPECT_EQ(t.storedRowCount(), 5);
+    EXPECT_FALSE(Datapacket::readFile(t, dir.filePath(QStringLiteral("fehlt.xml")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("fehlt.xml")));
+
+    // a folder that is a file cannot take the table: the message names the target
+    const QString blocked = dir.filePath(QStringLiteral("datei/mitglieder20.xml"));
+    writeBytes(dir.filePath(QStringLiteral("datei")), "x");
+    EXPECT_FALSE(Datapacket::writeFile(t, blocked, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(blocked))) << error.toStdString();
+
+    // a device that fills up reports it
+    FailingDevice device(100);
+    EXPECT_FALSE(Datapacket::write(t, device, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("kein Platz"))) << error.toStdString();
+
+    // a good write replaces the old file whole
+    ASSERT_TRUE(Datapacket::writeFile(t, path, &error)) << error.toStdString();
+    EXPECT_EQ(fileBytes(path), Datapacket::serialize(t));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary left over
+}
+
+TEST(Datapacket, CloseWritesOnlyWhatChangedOrIsMissingAndAFailedLoadOverwritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("betrag2.xml"));
+    Table t;
+    t.setFields({FieldDef::integer(QStringLiteral("Jahr")), FieldDef::integer(QStringLiteral("Mitgliedsnummer"))});
+    t.open();
+    t.setFileName(path);
+    QString error;
+
+    // missing file: written empty, then read back without a message
+    ASSERT_TRUE(Datapacket::load(t, &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(fileBytes(path).contains("<FIELD attrname=\"Mitgliedsnummer\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA>"));
+    EXPECT_TRUE(t.isActive());
+    EXPECT_EQ(t.recordCount(), 0);
+
+    // unchanged: closing leaves the file alone
+    writeBytes(path, fileBytes(path) + "\r\n");
+    const QByteArray marked = fileBytes(path);
+    ASSERT_TRUE(Datapacket::close(t, &error));
+    EXPECT_EQ(fileBytes(path), marked);
+
+    // changed: closing writes
+    ASSERT_TRUE(Datapacket::load(t, &error));
+    ASSERT_TRUE(t.append());
+    t.setInteger(u"Jahr", 2022);
+    ASSERT_TRUE(Datapacket::close(t, &error)); // posts the open record, then writes
+    EXPECT_TRUE(fileBytes(path).contains("<ROW Jahr=\"2022\"/>"));
+
+    // a file that cannot be read leaves the table closed and is never written over
+    writeBytes(path, "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Jahr\" fieldtype=\"i4\"/>");
+    const QByteArray broken = fileBytes(path);
+    EXPECT_FALSE(Datapacket::load(t, &error));
+    EXPECT_FALSE(t.isActive());
+    EXPECT_TRUE(Datapacket::close(t, &error));
+    EXPECT_EQ(fileBytes(path), broken);
+}
