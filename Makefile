@@ -36,7 +36,7 @@ sanitize: deps
 
 # libFuzzer targets (clang only).
 fuzz: deps
-	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGILDORA_FUZZ=ON >/dev/null
+	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGILDORA_FUZZ=ON -DGILDORA_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 
 clean:

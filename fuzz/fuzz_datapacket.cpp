@@ -1,0 +1,166 @@
+#include "core/Datapacket.h"
+#include "core/Table.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+
+// Whatever the reader accepts must survive our own writer: same columns, same
+// rows, same values, and a second write gives the same bytes. Any input the
+// reader refuses must come with a reason.
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "fuzz_datapacket: %s\n", what);
+    std::abort();
+}
+
+std::vector<FieldDef> memberFields()
+{
+    return {FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Name"), 20),
+            FieldDef::date(QStringLiteral("Datum")), FieldDef::currency(QStringLiteral("Betrag")),
+            FieldDef::boolean(QStringLiteral("Aktiv"))};
+}
+
+// The writer keeps 16 significant digits of an amount (the file format's float
+// precision); anything finer than that is allowed to round.
+bool sameMoney(qint64 a, qint64 b)
+{
+    if (a == b)
+        return true;
+    const quint64 mag = a < 0 ? quint64(0) - quint64(a) : quint64(a);
+    int digits = 0;
+    for (quint64 m = mag; m; m /= 10)
+        ++digits;
+    if (digits <= 16)
+        return false;
+    quint64 unit = 1;
+    for (int i = 16; i < digits; ++i)
+        unit *= 10;
+    const quint64 diff = a > b ? quint64(a) - quint64(b) : quint64(b) - quint64(a);
+    return diff <= unit / 2;
+}
+
+bool sameValue(const Value &a, const Value &b)
+{
+    if (a.kind() == Value::Kind::Money && b.kind() == Value::Kind::Money)
+        return sameMoney(a.rawNumber(), b.rawNumber());
+    return a == b;
+}
+
+// Fields are compared by name: a table with its own fields puts the file's
+// extra columns behind them, so indexes may differ between the two.
+void requireSameContents(const Table &a, const Table &b)
+{
+    if (a.fieldCount() != b.fieldCount())
+        fail("field count changed on the round trip");
+    if (a.storedRowCount() != b.storedRowCount())
+        fail("row count changed on the round trip");
+    std::vector<int> other(size_t(a.fieldCount()));
+    for (int f = 0; f < a.fieldCount(); ++f) {
+        const FieldDef &def = a.fields()[size_t(f)];
+        const int g = b.fieldIndex(def.name);
+        if (g < 0 || b.fields()[size_t(g)].name != def.name)
+            fail("field name changed on the round trip");
+        if (b.fields()[size_t(g)].type != def.type)
+            fail("field type changed on the round trip");
+        other[size_t(f)] = g;
+    }
+    for (int i = 0; i < a.storedRowCount(); ++i) {
+        for (int f = 0; f < a.fieldCount(); ++f) {
+            if (!sameValue(a.slotValue(a.storedSlot(i), f), b.slotValue(b.storedSlot(i), other[size_t(f)])))
+                fail("a value changed on the round trip");
+        }
+    }
+}
+
+// The paths a window takes over a freshly read table: walk the view, sort it.
+void exercise(Table &table)
+{
+    const int count = table.recordCount();
+    if (count != table.storedRowCount())
+        fail("unfiltered view does not show every stored row");
+    int seen = 0;
+    for (table.first(); !table.eof(); table.next()) {
+        if (++seen > count)
+            fail("walking the view does not reach its end");
+        for (int f = 0; f < table.fieldCount(); ++f)
+            (void)table.value(f).toText();
+    }
+    if (seen != count)
+        fail("walking the view missed rows");
+    if (table.fieldCount() > 0) {
+        table.setIndexFieldNames(table.fields().front().name);
+        if (table.recordCount() != count)
+            fail("sorting changed the number of rows");
+        table.setIndexFieldNames(table.fields().back().name + u';' + table.fields().front().name);
+        table.setIndexFieldNames(QString());
+    }
+}
+
+// Writes the table, reads the bytes into a table made by makeTable and checks
+// that nothing changed; returns the bytes written.
+template <typename MakeTable>
+QByteArray roundTrip(const Table &table, MakeTable makeTable)
+{
+    const QByteArray written = Datapacket::serialize(table);
+    DataPacket packet;
+    QString problem;
+    if (!Datapacket::parse(written, &packet, &problem))
+        fail("our own output does not read back");
+    std::unique_ptr<Table> again = makeTable();
+    if (!Datapacket::apply(*again, std::move(packet), &problem))
+        fail("our own output does not fit the table it came from");
+    requireSameContents(table, *again);
+    if (Datapacket::serialize(*again) != written)
+        fail("writing the re-read table gives different bytes");
+    return written;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    DataPacket packet;
+    QString problem;
+    if (!Datapacket::parse(bytes, &packet, &problem)) {
+        if (problem.isEmpty())
+            fail("refused without a reason");
+        return 0;
+    }
+    DataPacket copy = packet;
+
+    // a table without fields takes whatever columns the file has
+    Table plain;
+    if (!Datapacket::apply(plain, std::move(packet), &problem))
+        fail("a table without fields refused a packet");
+    exercise(plain);
+    roundTrip(plain, [] { return std::make_unique<Table>(); });
+
+    // a table with the program's own fields matches the columns by name
+    auto makeMembers = [] {
+        auto t = std::make_unique<Table>();
+        t->setFields(memberFields());
+        t->open();
+        return t;
+    };
+    std::unique_ptr<Table> members = makeMembers();
+    problem.clear();
+    if (!Datapacket::apply(*members, std::move(copy), &problem)) {
+        if (problem.isEmpty())
+            fail("a packet that does not fit was refused without a reason");
+        return 0;
+    }
+    if (members->definedFieldCount() != 5)
+        fail("applying a file changed the program's own fields");
+    exercise(*members);
+    roundTrip(*members, makeMembers);
+    return 0;
+}
