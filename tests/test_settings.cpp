@@ -299,10 +299,10 @@ TEST_F(SettingsTest, CurrencyRoundTrip)
         SCOPED_TRACE(amount);
         auto store = open();
         ASSERT_TRUE(store->writeBalance(u"Girokonto"_s, amount));
-        ASSERT_TRUE(store->writeStartValue(u"Girokonto"_s, -amount));
+        ASSERT_TRUE(store->writeStartValue(u"Girokonto"_s, ~amount));
         auto again = open();
         EXPECT_EQ(again->readBalance(u"Girokonto"_s), amount);
-        EXPECT_EQ(again->readStartValue(u"Girokonto"_s), -amount);
+        EXPECT_EQ(again->readStartValue(u"Girokonto"_s), ~amount);
     }
 }
 
@@ -478,7 +478,8 @@ TEST_F(SettingsTest, UnknownKeysAndValuesAreWrittenBack)
         EXPECT_EQ(kept->type, v.type);
         EXPECT_EQ(kept->data, v.data);
     }
-    const RegistryValue *deep = storedKey(u"Eigenes"_s).find(u"Tiefe"_s);
+    const RegistryKey own = storedKey(u"Eigenes"_s);
+    const RegistryValue *deep = own.find(u"Tiefe"_s);
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->data, QByteArray("\x2a\0\0\0", 4));
 }
@@ -608,7 +609,8 @@ TEST_F(SettingsTest, ExportAndImportCarryTheWholeMainKey)
         EXPECT_EQ(s->readColumnWidth(u"BreiteJubi"_s, u"Name"_s, 10), 55);
         EXPECT_EQ(s->readStringList(u"Fremd"_s), QStringList());
     }
-    const RegistryValue *foreign = storedKey().find(u"Fremd"_s);
+    const RegistryKey main = storedKey();
+    const RegistryValue *foreign = main.find(u"Fremd"_s);
     ASSERT_NE(foreign, nullptr);
     EXPECT_EQ(foreign->type, 7u);
 }
