@@ -26,7 +26,7 @@ test: build
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target gildora_bench
-	build-bench/bench/gildora_bench
+	build-bench/gildora_bench $(BENCH_ARGS)
 
 # Tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

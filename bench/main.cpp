@@ -1,0 +1,647 @@
+// Timings of the table engine on a large club, next to pugixml and SQLite
+// doing the same work, and at half size to see that nothing grows faster
+// than the data. Each case runs a few times; the median is printed.
+
+#include "ClubGenerator.h"
+
+#include "core/Cp1252.h"
+#include "core/Datapacket.h"
+#include "core/TDataModule1.h"
+#include "core/Table.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options
+{
+    int members = 20000;
+    int runs = 5;
+    bool half = true;
+    bool references = true;
+};
+
+// One timed case: its median, the first run (cold caches, indexes not built
+// yet) and a count that both sides must agree on.
+struct Measure
+{
+    double median = -1;
+    double first = -1;
+    long long count = -1;
+};
+
+using Results = std::map<std::string, Measure>;
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// prepare runs untimed before each run; work returns the count.
+Measure measure(int runs, const std::function<void()> &prepare, const std::function<long long()> &work)
+{
+    std::vector<double> times;
+    Measure m;
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        if (prepare)
+            prepare();
+        const auto start = std::chrono::steady_clock::now();
+        const long long count = work();
+        times.push_back(msSince(start));
+        if (i == 0)
+            m.count = count;
+        else if (count != m.count)
+            std::fprintf(stderr, "warning: run %d counted %lld, the first run %lld\n", i + 1, count, m.count);
+    }
+    m.first = times.front();
+    std::sort(times.begin(), times.end());
+    m.median = times[times.size() / 2];
+    return m;
+}
+
+[[noreturn]] void die(const QString &message)
+{
+    std::fprintf(stderr, "gildora_bench: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        die(QStringLiteral("cannot read %1").arg(path));
+    return f.readAll();
+}
+
+// --- the cases that run the same way on both sides ------------------------------
+
+const QDate kFrom(2000, 1, 1);
+const QDate kTo(2015, 12, 31);
+
+QString evaluationFilter()
+{
+    return QStringLiteral("Nachname = 'mü*' and Status = 'aktiv' and Ort = 'berlin' and EintrittDatum >= '%1' and "
+                          "EintrittDatum <= '%2'")
+        .arg(kFrom.toString(QStringLiteral("d.M.yyyy")), kTo.toString(QStringLiteral("d.M.yyyy")));
+}
+
+// Every odd member number: half the members pass.
+std::vector<int> chainNumbers(int terms)
+{
+    std::vector<int> out(size_t(std::max(0, terms)));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = int(2 * i + 1);
+    return out;
+}
+
+QString chainFilter(const std::vector<int> &numbers)
+{
+    QString s;
+    s.reserve(int(numbers.size()) * 16);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (i)
+            s += QLatin1String(" and ");
+        s += QLatin1String("ID<>") + QString::number(numbers[i]);
+    }
+    return s;
+}
+
+constexpr int kPaidYear = ClubGenerator::kYear;
+constexpr int kPaidQuarter = 3;
+constexpr int kPaidMonth = 9;
+
+// --- our engine ------------------------------------------------------------------
+
+struct OurRun
+{
+    Results results;
+    QByteArray memberBytes, bookingBytes, paymentBytes;
+    std::vector<int> memberIds;
+};
+
+long long walkView(Table &t, int field)
+{
+    long long n = 0, sum = 0;
+    t.first();
+    while (!t.eof()) {
+        sum += t.value(field).toInt();
+        ++n;
+        t.next();
+    }
+    return sum >= 0 ? n : -n; // keeps the reads from being dropped
+}
+
+long long timedFilter(Table &t, const QString &expression, int idField)
+{
+    QString error;
+    if (!t.setFilter(expression, &error))
+        die(QStringLiteral("filter refused: %1").arg(error));
+    t.setFiltered(true);
+    return walkView(t, idField);
+}
+
+void resetFilter(Table &t)
+{
+    t.setFiltered(false);
+    t.setFilter(QString());
+    t.setFilterCaseInsensitive(true);
+}
+
+OurRun runOurs(int members, int runs)
+{
+    OurRun out;
+    Results &r = out.results;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        die(QStringLiteral("no temporary folder"));
+    TDataModule1 data(dir.path());
+    ClubGenerator generator;
+    const ClubGenerator::Sizes sizes{members, members * 5, members * 10};
+    ClubGenerator::FillTimes fill;
+    QString error;
+    if (!generator.fill(data, sizes, &fill, &error))
+        die(QStringLiteral("generator: %1").arg(error));
+    r["fill members (append/post)"] = {fill.members, fill.members, data.ClientDataSet1->recordCount()};
+    r["fill bookings (append/post)"] = {fill.bookings, fill.bookings, data.ClientDataSet5->recordCount()};
+    r["fill payments (append/post)"] = {fill.payments, fill.payments, data.ClientDataBetrag2->recordCount()};
+    if (!ClubGenerator::writeFiles(data, &error))
+        die(error);
+
+    const struct
+    {
+        const char *name;
+        Table *table;
+    } tables[] = {{"members", data.ClientDataSet1}, {"bookings", data.ClientDataSet5}, {"payments", data.ClientDataBetrag2}};
+
+    for (const auto &t : tables) {
+        Table *table = t.table;
+        r[std::string("save ") + t.name] = measure(runs, nullptr, [&] {
+            QString e;
+            if (!Datapacket::save(*table, &e))
+                die(e);
+            return (long long)table->storedRowCount();
+        });
+        r[std::string("serialize ") + t.name] = measure(runs, nullptr, [&] {
+            return (long long)Datapacket::serialize(*table).size();
+        });
+    }
+    for (const auto &t : tables) {
+        Table *table = t.table;
+        r[std::string("load ") + t.name] = measure(runs, nullptr, [&] {
+            QString e;
+            if (!Datapacket::load(*table, &e))
+                die(e);
+            return (long long)table->recordCount();
+        });
+    }
+    out.memberBytes = readAll(data.ClientDataSet1->fileName());
+    out.bookingBytes = readAll(data.ClientDataSet5->fileName());
+    out.paymentBytes = readAll(data.ClientDataBetrag2->fileName());
+
+    // where a member load spends its time: parsing the bytes, or fitting them into the table
+    {
+        DataPacket packet;
+        r["  members: parse only"] = measure(runs, nullptr, [&] {
+            QString problem;
+            if (!Datapacket::parse(out.memberBytes, &packet, &problem))
+                die(problem);
+            return (long long)packet.rows.size();
+        });
+        DataPacket copy;
+        r["  members: apply only"] = measure(
+            runs, [&] { copy = packet; },
+            [&] {
+                QString problem;
+                if (!Datapacket::apply(*data.ClientDataSet1, std::move(copy), &problem))
+                    die(problem);
+                return (long long)data.ClientDataSet1->recordCount();
+            });
+    }
+
+    Table &m = *data.ClientDataSet1;
+    const int idField = m.fieldIndex(u"ID");
+    for (int pos = 0; pos < m.recordCount(); ++pos)
+        out.memberIds.push_back(m.valueAt(pos, idField).toInt());
+
+    const QString evaluation = evaluationFilter();
+    r["filter evaluation"] = measure(runs, [&] { resetFilter(m); }, [&] { return timedFilter(m, evaluation, idField); });
+    const QString chain = chainFilter(chainNumbers(members / 2));
+    r["filter ID<> chain"] = measure(runs, [&] { resetFilter(m); }, [&] { return timedFilter(m, chain, idField); });
+    resetFilter(m);
+
+    Table &p = *data.ClientDataBetrag2;
+    auto paid = [&](const QString &fields, int period) {
+        return measure(runs, nullptr, [&, fields, period] {
+            long long hits = 0;
+            const Value year = Value::integer(kPaidYear), per = Value::integer(period);
+            for (int id : out.memberIds) {
+                if (p.locate(fields, {Value::integer(id), year, per}))
+                    ++hits;
+            }
+            return hits;
+        });
+    };
+    r["paid test quarterly"] = paid(QStringLiteral("Mitgliedsnummer;Jahr;Quartal"), kPaidQuarter);
+    r["paid test monthly"] = paid(QStringLiteral("Mitgliedsnummer;Jahr;Monat"), kPaidMonth);
+    return out;
+}
+
+// --- pugixml ---------------------------------------------------------------------
+
+struct StringWriter : pugi::xml_writer
+{
+    std::string data;
+    void write(const void *bytes, size_t size) override { data.append(static_cast<const char *>(bytes), size); }
+};
+
+void runPugixml(const OurRun &ours, int runs, Results &r, std::vector<std::string> &notes)
+{
+    const struct
+    {
+        const char *name;
+        const QByteArray *bytes;
+    } files[] = {{"members", &ours.memberBytes}, {"bookings", &ours.bookingBytes}, {"payments", &ours.paymentBytes}};
+    for (const auto &f : files) {
+        pugi::xml_document probe;
+        const pugi::xml_parse_result ok = probe.load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
+        if (!ok) {
+            notes.push_back(std::string("pugixml refuses the ") + f.name + " file: " + ok.description()
+                            + " at byte " + std::to_string(ok.offset) + " ("
+                            + Cp1252::decode(f.bytes->mid(qsizetype(ok.offset), 30)).toStdString() + "...)");
+            continue;
+        }
+        std::unique_ptr<pugi::xml_document> doc;
+        r[std::string("load ") + f.name] = measure(
+            runs, [&] { doc = std::make_unique<pugi::xml_document>(); },
+            [&] {
+                doc->load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
+                return (long long)std::distance(doc->child("DATAPACKET").child("ROWDATA").children().begin(),
+                                                doc->child("DATAPACKET").child("ROWDATA").children().end());
+            });
+        r[std::string("serialize ") + f.name] = measure(runs, nullptr, [&] {
+            StringWriter w;
+            w.data.reserve(size_t(f.bytes->size()) + 1024);
+            doc->save(w, "", pugi::format_raw);
+            return (long long)w.data.size();
+        });
+    }
+    r["  members: parse only"] = r["load members"];
+}
+
+// --- SQLite ----------------------------------------------------------------------
+
+class Sqlite
+{
+public:
+    Sqlite()
+    {
+        if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
+            die(QStringLiteral("sqlite: cannot open"));
+    }
+    ~Sqlite() { sqlite3_close(m_db); }
+    sqlite3 *db() const { return m_db; }
+
+    void exec(const std::string &sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : "?");
+            sqlite3_free(message);
+            die(QStringLiteral("sqlite: %1 in %2").arg(text, QString::fromStdString(sql.substr(0, 200))));
+        }
+    }
+    // nullptr and *error when the statement does not prepare.
+    sqlite3_stmt *prepare(const std::string &sql, std::string *error = nullptr)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            if (!error)
+                die(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+            *error = sqlite3_errmsg(m_db);
+            return nullptr;
+        }
+        return st;
+    }
+
+    // Copies every stored row of the table: dates as day numbers, as the engine keeps them.
+    void load(const Table &t, const std::string &name, int primaryKey)
+    {
+        std::string create = "CREATE TABLE " + name + " (";
+        std::string insert = "INSERT INTO " + name + " VALUES (";
+        std::vector<int> fields;
+        for (int f = 0; f < t.fieldCount(); ++f) {
+            const FieldDef &def = t.fields()[size_t(f)];
+            if (def.computed)
+                continue;
+            if (!fields.empty()) {
+                create += ", ";
+                insert += ", ";
+            }
+            create += '"' + def.name.toStdString() + "\" "
+                + (def.type == FieldType::String ? "TEXT" : "INTEGER") + (f == primaryKey ? " PRIMARY KEY" : "");
+            insert += '?';
+            fields.push_back(f);
+        }
+        exec(create + ")");
+        exec("BEGIN");
+        sqlite3_stmt *st = prepare(insert + ")");
+        Value scratch;
+        for (int i = 0; i < t.storedRowCount(); ++i) {
+            const int slot = t.storedSlot(i);
+            for (size_t k = 0; k < fields.size(); ++k) {
+                const Value &v = t.cell(slot, fields[k], scratch);
+                const int col = int(k) + 1;
+                if (v.isNull()) {
+                    sqlite3_bind_null(st, col);
+                } else if (v.kind() == Value::Kind::Text) {
+                    const QByteArray utf8 = v.rawText().toUtf8();
+                    sqlite3_bind_text(st, col, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_int64(st, col, v.rawNumber());
+                }
+            }
+            if (sqlite3_step(st) != SQLITE_DONE)
+                die(QStringLiteral("sqlite insert: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec("COMMIT");
+    }
+
+    // Prepare, step through every row reading the first column, finalize.
+    long long query(const std::string &sql)
+    {
+        sqlite3_stmt *st = prepare(sql);
+        long long n = 0, sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(st, 0);
+            ++n;
+        }
+        sqlite3_finalize(st);
+        return sum >= 0 ? n : -n;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void runSqlite(const OurRun &ours, int members, int runs, Results &r, std::vector<std::string> &notes)
+{
+    // the very rows our side wrote, read back into tables of their own
+    QTemporaryDir dir;
+    TDataModule1 data(dir.path());
+    for (const auto &[table, bytes] : {std::pair{data.ClientDataSet1, &ours.memberBytes},
+                                       std::pair{data.ClientDataBetrag2, &ours.paymentBytes}}) {
+        DataPacket packet;
+        QString problem;
+        if (!Datapacket::parse(*bytes, &packet, &problem) || !Datapacket::apply(*table, std::move(packet), &problem))
+            die(problem);
+    }
+
+    Sqlite sql;
+    sql.load(*data.ClientDataSet1, "mitglieder", data.ClientDataSet1->fieldIndex(u"ID"));
+    sql.load(*data.ClientDataBetrag2, "zahlungen", -1);
+    sql.exec("CREATE INDEX zq ON zahlungen (Mitgliedsnummer, Jahr, Quartal)");
+    sql.exec("CREATE INDEX zm ON zahlungen (Mitgliedsnummer, Jahr, Monat)");
+    sql.exec("ANALYZE");
+
+    const std::string evaluation = "SELECT ID FROM mitglieder WHERE Nachname LIKE 'mü%' AND Status = 'aktiv' COLLATE "
+                                   "NOCASE AND Ort = 'berlin' COLLATE NOCASE AND EintrittDatum >= "
+        + std::to_string(kFrom.toJulianDay()) + " AND EintrittDatum <= " + std::to_string(kTo.toJulianDay())
+        + " ORDER BY ID";
+    r["filter evaluation"] = measure(runs, nullptr, [&] { return sql.query(evaluation); });
+
+    const std::vector<int> numbers = chainNumbers(members / 2);
+    std::string chain = "SELECT ID FROM mitglieder WHERE ";
+    for (size_t i = 0; i < numbers.size(); ++i)
+        chain += (i ? " AND ID<>" : "ID<>") + std::to_string(numbers[i]);
+    chain += " ORDER BY ID";
+    std::string why;
+    if (sqlite3_stmt *st = sql.prepare(chain, &why)) {
+        sqlite3_finalize(st);
+        notes.push_back("SQLite runs the chain as written (" + std::to_string(numbers.size()) + " terms)");
+    } else {
+        notes.push_back("SQLite refuses the " + std::to_string(numbers.size()) + "-term chain (\"" + why
+                        + "\"); its reference is the same test as ID NOT IN (...)");
+        chain = "SELECT ID FROM mitglieder WHERE ID NOT IN (";
+        for (size_t i = 0; i < numbers.size(); ++i)
+            chain += (i ? "," : "") + std::to_string(numbers[i]);
+        chain += ") ORDER BY ID";
+    }
+    r["filter ID<> chain"] = measure(runs, nullptr, [&] { return sql.query(chain); });
+
+    std::vector<int> ids;
+    {
+        sqlite3_stmt *st = sql.prepare("SELECT ID FROM mitglieder ORDER BY ID");
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+    }
+    auto paid = [&](const char *column, int period) {
+        const std::string text = std::string("SELECT 1 FROM zahlungen WHERE Mitgliedsnummer = ?1 AND Jahr = ?2 AND ")
+            + column + " = ?3 LIMIT 1";
+        return measure(runs, nullptr, [&] {
+            sqlite3_stmt *st = sql.prepare(text);
+            long long hits = 0;
+            for (int id : ids) {
+                sqlite3_bind_int(st, 1, id);
+                sqlite3_bind_int(st, 2, kPaidYear);
+                sqlite3_bind_int(st, 3, period);
+                if (sqlite3_step(st) == SQLITE_ROW)
+                    ++hits;
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+            return hits;
+        });
+    };
+    r["paid test quarterly"] = paid("Quartal", kPaidQuarter);
+    r["paid test monthly"] = paid("Monat", kPaidMonth);
+}
+
+// --- report ----------------------------------------------------------------------
+
+std::string fmt(double ms)
+{
+    char buf[32];
+    if (ms < 0)
+        return "-";
+    std::snprintf(buf, sizeof buf, ms < 10 ? "%.3f" : "%.1f", ms);
+    return buf;
+}
+
+// Pads to a width in characters, not bytes (the names hold umlauts).
+std::string pad(const std::string &s, size_t width)
+{
+    size_t chars = 0;
+    for (unsigned char c : s)
+        chars += (c & 0xC0) != 0x80;
+    return s + std::string(width > chars ? width - chars : 0, ' ');
+}
+
+struct ReportRow
+{
+    std::string name;
+    std::string reference; // which reference the ratio is against
+    enum Goal { None, WithinTwice, NoSlower } goal = None;
+};
+
+Options parseOptions(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto number = [&](int *out) {
+            if (i + 1 >= argc || std::atoi(argv[i + 1]) <= 0)
+                die(QStringLiteral("%1 needs a positive number").arg(QString::fromStdString(a)));
+            *out = std::atoi(argv[++i]);
+        };
+        if (a == "--members")
+            number(&o.members);
+        else if (a == "--runs")
+            number(&o.runs);
+        else if (a == "--no-half")
+            o.half = false;
+        else if (a == "--no-reference")
+            o.references = false;
+        else {
+            std::printf("usage: gildora_bench [--members N] [--runs N] [--no-half] [--no-reference]\n"
+                        "  N members, 5N bookings, 10N payments (default 20000); median of --runs runs (default 5)\n");
+            std::exit(a == "--help" ? 0 : 2);
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const Options opt = parseOptions(argc, argv);
+    const int halfMembers = opt.members / 2;
+
+    std::printf("gildora_bench: %d members, %d bookings, %d payments; median of %d runs\n", opt.members,
+                opt.members * 5, opt.members * 10, opt.runs);
+    std::fflush(stdout);
+
+    const OurRun full = runOurs(opt.members, opt.runs);
+    std::printf("files: members %.1f MB, bookings %.1f MB, payments %.1f MB\n", full.memberBytes.size() / 1e6,
+                full.bookingBytes.size() / 1e6, full.paymentBytes.size() / 1e6);
+    std::fflush(stdout);
+
+    Results refs;
+    std::vector<std::string> notes;
+    if (opt.references) {
+        runPugixml(full, opt.runs, refs, notes);
+        runSqlite(full, opt.members, opt.runs, refs, notes);
+    }
+
+    const std::vector<ReportRow> rows = {
+        {"fill members (append/post)", "", ReportRow::None},
+        {"fill bookings (append/post)", "", ReportRow::None},
+        {"fill payments (append/post)", "", ReportRow::None},
+        {"load members", "pugixml parse", ReportRow::WithinTwice},
+        {"  members: parse only", "pugixml parse", ReportRow::WithinTwice},
+        {"  members: apply only", "", ReportRow::None},
+        {"load bookings", "pugixml parse", ReportRow::WithinTwice},
+        {"load payments", "pugixml parse", ReportRow::WithinTwice},
+        {"save members", "pugixml save", ReportRow::None},
+        {"serialize members", "pugixml save", ReportRow::None},
+        {"save bookings", "pugixml save", ReportRow::None},
+        {"serialize bookings", "pugixml save", ReportRow::None},
+        {"save payments", "pugixml save", ReportRow::None},
+        {"serialize payments", "pugixml save", ReportRow::None},
+        {"filter evaluation", "SQLite", ReportRow::NoSlower},
+        {"filter ID<> chain", "SQLite", ReportRow::NoSlower},
+        {"paid test quarterly", "SQLite", ReportRow::NoSlower},
+        {"paid test monthly", "SQLite", ReportRow::NoSlower},
+    };
+
+    std::printf("\n%s %10s %10s %8s  %-14s %s\n", pad("case", 30).c_str(), "ours ms", "ref ms", "ratio", "reference",
+                "goal");
+    std::vector<std::string> missed;
+    for (const ReportRow &row : rows) {
+        const auto ours = full.results.find(row.name);
+        if (ours == full.results.end())
+            continue;
+        const auto ref = refs.find(row.name);
+        const bool haveRef = ref != refs.end() && ref->second.median > 0;
+        const double ratio = haveRef ? ours->second.median / ref->second.median : -1;
+        std::string verdict;
+        if (haveRef && row.goal == ReportRow::WithinTwice)
+            verdict = ratio <= 2.0 ? "ok (<= 2x)" : "MISSED (> 2x)";
+        else if (haveRef && row.goal == ReportRow::NoSlower)
+            verdict = ratio <= 1.0 ? "ok (<= 1x)" : "MISSED (slower)";
+        else if (!haveRef && row.goal != ReportRow::None && !row.reference.empty())
+            verdict = "no reference";
+        if (verdict.rfind("MISSED", 0) == 0)
+            missed.push_back(row.name);
+        char ratioText[32] = "-";
+        if (haveRef)
+            std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+        std::printf("%s %10s %10s %8s  %-14s %s\n", pad(row.name, 30).c_str(), fmt(ours->second.median).c_str(),
+                    haveRef ? fmt(ref->second.median).c_str() : "-", ratioText,
+                    haveRef ? row.reference.c_str() : "-", verdict.c_str());
+        if (haveRef && row.goal == ReportRow::NoSlower && ref->second.count != ours->second.count)
+            std::printf("  !! counts differ: ours %lld, reference %lld\n", ours->second.count, ref->second.count);
+    }
+    std::printf("\ncounts: evaluation filter %lld members, chain %lld, paid quarterly %lld, paid monthly %lld\n",
+                full.results.at("filter evaluation").count, full.results.at("filter ID<> chain").count,
+                full.results.at("paid test quarterly").count, full.results.at("paid test monthly").count);
+    std::printf("first run (builds the look-up index): paid test quarterly %s ms, monthly %s ms\n",
+                fmt(full.results.at("paid test quarterly").first).c_str(),
+                fmt(full.results.at("paid test monthly").first).c_str());
+    for (const std::string &n : notes)
+        std::printf("note: %s\n", n.c_str());
+
+    if (opt.half && halfMembers > 0) {
+        std::fflush(stdout);
+        const OurRun half = runOurs(halfMembers, opt.runs);
+        std::printf("\nlinearity: %d members against %d (2.00 is linear, 4.00 quadratic)\n", opt.members,
+                    halfMembers);
+        std::printf("%s %10s %10s %8s  %s\n", pad("case", 30).c_str(), "full ms", "half ms", "ratio", "goal");
+        for (const ReportRow &row : rows) {
+            const auto a = full.results.find(row.name), b = half.results.find(row.name);
+            if (a == full.results.end() || b == half.results.end())
+                continue;
+            const double ratio = b->second.median > 0 ? a->second.median / b->second.median : 0;
+            // n log n and cache effects give a little over 2; quadratic work gives 4
+            const bool linear = ratio <= 2.5;
+            if (!linear)
+                missed.push_back("linearity of " + row.name);
+            std::printf("%s %10s %10s %8.2f  %s\n", pad(row.name, 30).c_str(), fmt(a->second.median).c_str(),
+                        fmt(b->second.median).c_str(), ratio, linear ? "ok" : "MISSED (grows faster than the data)");
+        }
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("\npeak memory (ru_maxrss): %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    if (missed.empty()) {
+        std::printf("all goals met\n");
+    } else {
+        std::printf("goals missed (%zu):\n", missed.size());
+        for (const std::string &m : missed)
+            std::printf("  - %s\n", m.c_str());
+    }
+    return 0;
+}
