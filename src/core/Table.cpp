@@ -559,7 +559,9 @@ bool Table::post(QString *error)
         m_order.insert(it, slot);
         indexAdd(slot);
         int hint = -1;
-        if (m_indexFields.empty() && m_insertBefore >= 0 && m_viewPos[size_t(m_insertBefore)] >= 0)
+        if (m_insertBefore < 0)
+            hint = int(m_view.size()); // appended: last in file order, so last in the view
+        else if (m_viewPos[size_t(m_insertBefore)] >= 0)
             hint = m_viewPos[size_t(m_insertBefore)];
         placeInView(slot, hint);
     } else {
