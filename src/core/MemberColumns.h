@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class SettingsStore;
+
+// The 29 member columns and 8 booking columns with their titles. The titles
+// double as the captions of the fields everywhere (choosers, export title
+// lines, print headings), so there is one shared instance per run.
+class MemberColumns
+{
+public:
+    static constexpr int kCount = 29;
+    static constexpr int kFirstFree = 23; // Sonstiges1..4 are columns 23 to 26
+    static constexpr qint32 kAllVisible = 536870911;
+
+    MemberColumns();
+
+    // Field names of the member columns, in column order.
+    static const QStringList &fields();
+    static QStringList defaultTitles();
+    static const QStringList &bookingFields();
+    static const QStringList &bookingTitles();
+
+    const QStringList &titles() const { return m_titles; }
+    QString title(int column) const { return m_titles.value(column); }
+    // Column of the first title equal to text, -1 when none.
+    int indexOfTitle(const QString &text) const { return int(m_titles.indexOf(text)); }
+
+    // Reads S1..S4, fills empty ones with "Sonstiges n", stores all four back
+    // and puts them into the titles. Returns the four labels.
+    QStringList SonstigesFelderSetzen(SettingsStore &settings);
+    void setLabels(const QStringList &labels);
+    QStringList labels() const { return m_titles.mid(kFirstFree, 4); }
+
+    static bool visible(qint32 mask, int column) { return (mask >> column) & 1; }
+
+private:
+    QStringList m_titles;
+};
+
+// Column widths of one grid, stored under prefix + column title.
+struct GridWidths
+{
+    QString prefix;
+    QStringList titles;
+    std::vector<int> widths; // in: design widths; out: restored ones
+};
+
+namespace ColumnWidths {
+
+// Restores grid after grid, column after column; the first value that cannot
+// be read ends it: that column and everything after keep their design widths.
+void restore(const SettingsStore &settings, std::vector<GridWidths *> grids);
+// Stores every width of every grid; false with the store's message on failure.
+bool store(SettingsStore &settings, const std::vector<const GridWidths *> &grids);
+
+} // namespace ColumnWidths
+
+// The working copy of the mask in the visible-columns window.
+namespace ColumnMask {
+
+QStringList visibleTitles(qint32 mask, const QStringList &titles);
+QStringList hiddenTitles(qint32 mask, const QStringList &titles);
+// Each selected title adds (show) or removes (hide) the bit of the first column with that title.
+qint32 show(qint32 mask, const QStringList &selected, const QStringList &titles);
+qint32 hide(qint32 mask, const QStringList &selected, const QStringList &titles);
+
+} // namespace ColumnMask

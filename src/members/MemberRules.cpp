@@ -1,0 +1,160 @@
+#include "members/MemberRules.h"
+
+#include "contributions/PaymentPeriods.h"
+#include "core/Clock.h"
+#include "core/Money.h"
+#include "core/Prompts.h"
+#include "core/SettingsStore.h"
+#include "core/TDataModule1.h"
+
+MemberRules::MemberRules(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts)
+    : m_dm(dm), m_settings(settings), m_prompts(prompts)
+{
+}
+
+MemberRules::~MemberRules()
+{
+    Table &t = *m_dm.ClientDataSet1;
+    t.afterInsert = nullptr;
+    t.beforePost = nullptr;
+    t.afterPost = nullptr;
+    t.beforeDelete = nullptr;
+    t.beforeEdit = nullptr;
+    t.afterScroll = nullptr;
+    t.calcField = nullptr;
+}
+
+void MemberRules::attach()
+{
+    Table &t = *m_dm.ClientDataSet1;
+    // the program's own fields keep their places across loads
+    m_fId = t.fieldIndex(u"ID");
+    m_fEintritt = t.fieldIndex(u"EintrittDatum");
+    m_fGeburt = t.fieldIndex(u"Geburtsdatum");
+    m_fJubi = t.fieldIndex(u"Jubilaeum");
+    m_fBezahlt = t.fieldIndex(u"BeitragAktuellBezahlt");
+
+    t.afterInsert = [this](Table &tab) { afterInsert(tab); };
+    t.beforePost = [this](Table &tab) { return beforePost(tab); };
+    t.afterPost = [this](Table &tab) { afterPost(tab); };
+    t.beforeDelete = [this](Table &tab) { return beforeDelete(tab); };
+    t.beforeEdit = [this](Table &tab) { return beforeEdit(tab); };
+    t.afterScroll = [this](Table &) {
+        if (!m_suspended)
+            refreshMemberWindow();
+    };
+    t.calcField = [this](const Table &, const Row &row, int field) -> Value {
+        if (m_suspended)
+            return Value();
+        const QDate today = Clock::current().today();
+        if (field == m_fJubi)
+            return Value::text(jubilaeum(row[size_t(m_fEintritt)].toDate(), row[size_t(m_fGeburt)].toDate(), today.year()));
+        if (field == m_fBezahlt) {
+            const Value &id = row[size_t(m_fId)];
+            if (id.isNull())
+                return Value::boolean(false);
+            const auto mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
+            return Value::boolean(PaymentPeriods::currentPeriodPaid(*m_dm.ClientDataBetrag2, id.toInt(), mode, today));
+        }
+        return Value();
+    };
+}
+
+QString MemberRules::jubilaeum(const QDate &eintritt, const QDate &geburt, int year)
+{
+    QString text;
+    if (eintritt.isValid() && eintritt.year() < year)
+        text = QString::number(year - eintritt.year()) + QStringLiteral("-jähriges Vereinsjubiläum");
+    if (geburt.isValid() && geburt.year() < year) {
+        const QString birthday = QString::number(year - geburt.year()) + QStringLiteral("-jährigen Geburtstag");
+        text = text.isEmpty() ? birthday : text + QStringLiteral(" und ") + birthday;
+    }
+    return text;
+}
+
+void MemberRules::afterInsert(Table &t)
+{
+    if (m_suspended)
+        return;
+    t.setInteger(u"ID", m_lastId + 1);
+    t.setDate(u"EintrittDatum", Clock::current().today());
+    if (m_hooks)
+        m_hooks->setBeitragBuchenEnabled(true);
+}
+
+bool MemberRules::beforePost(Table &t)
+{
+    if (m_suspended)
+        return true;
+    if (t.isNull(u"ID")) {
+        m_prompts.information(QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben."));
+        t.setInteger(u"ID", 0);
+    }
+    if (t.state() == Table::State::Insert) {
+        const int id = t.asInteger(u"ID");
+        const int free = m_dm.FreieNummer(id);
+        if (free != id) {
+            m_prompts.information(QStringLiteral("Die Mitgliedsnummer ist bereits in der Datenbank vorhanden.\rNächste freie Nummer ist ")
+                                  + QString::number(free) + QLatin1Char('.'));
+            return false;
+        }
+    }
+    return true;
+}
+
+void MemberRules::afterPost(Table &t)
+{
+    if (m_suspended)
+        return;
+    const QString anrede = t.asString(u"Anrede");
+    if (!anrede.isEmpty()) {
+        QStringList offered = m_hooks ? m_hooks->offeredAnreden() : m_settings.anrede();
+        if (!offered.contains(anrede)) {
+            offered << anrede;
+            m_settings.setAnrede(offered);
+            if (m_hooks)
+                m_hooks->setOfferedAnreden(offered);
+        }
+    }
+    const int id = t.asInteger(u"ID");
+    if (id > m_lastId)
+        m_lastId = id;
+    if (m_dm.Nummern.Find(id) < 0)
+        m_dm.Nummern.Add(id);
+}
+
+bool MemberRules::beforeDelete(Table &t)
+{
+    if (!m_suspended)
+        m_dm.Nummern.Discard(t.asInteger(u"ID"));
+    return true;
+}
+
+bool MemberRules::beforeEdit(Table &)
+{
+    if (m_hooks && m_hooks->isShowing())
+        m_hooks->setSpeichernEnabled(true);
+    return true;
+}
+
+void MemberRules::refreshMemberWindow()
+{
+    if (!m_hooks || !m_hooks->isShowing())
+        return;
+    Table &t = *m_dm.ClientDataSet1;
+    const auto mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
+    m_hooks->setBeitragBuchenEnabled(!t.asBool(u"BeitragAktuellBezahlt"));
+    m_hooks->setPaidLines(PaymentPeriods::displayLines(*m_dm.ClientDataBetrag2, t.asInteger(u"ID"), mode));
+    const QString cls = m_hooks->shownClass();
+    Table &classes = *m_dm.DataSetBeitragsklassen;
+    const int fName = classes.fieldIndex(u"Name");
+    const int fBeitrag = classes.fieldIndex(u"Beitrag");
+    for (int i = 0; i < classes.storedRowCount() && fName >= 0 && fBeitrag >= 0; ++i) {
+        const int slot = classes.storedSlot(i);
+        if (classes.slotValue(slot, fName).toText() == cls && !cls.isEmpty()) {
+            m_hooks->setAmountText(Money::format(classes.slotValue(slot, fBeitrag).toMoney()));
+            return;
+        }
+    }
+    m_hooks->setAmountText(QString());
+}
