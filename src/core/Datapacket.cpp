@@ -945,6 +945,9 @@ bool writeFile(const Table &table, const QString &path, QString *error)
 
 bool save(Table &table, QString *error)
 {
+    // a table that could not be read holds nothing: its file must stay as it is
+    if (!table.isActive())
+        return true;
     if (!table.checkBrowseMode(error))
         return false;
     if (!writeFile(table, table.fileName(), error))

@@ -38,8 +38,14 @@ public:
 
     static bool visible(qint32 mask, int column) { return (mask >> column) & 1; }
 
+    // The visible-column mask in force (settings value SpaltenMitglieder,
+    // read at start and stored when the main window closes).
+    qint32 mask() const { return m_mask; }
+    void setMask(qint32 mask) { m_mask = mask; }
+
 private:
     QStringList m_titles;
+    qint32 m_mask = kAllVisible;
 };
 
 // Column widths of one grid, stored under prefix + column title.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/MemberColumns.h"
+
+#include <QTableView>
+
+class Table;
+class TableModel;
+
+// A read-only grid over a table whose selected row and the table's current
+// record follow each other. Column widths are kept for storing under
+// prefix + title; member grids hide columns by the visible-column mask.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    DataGrid(Table &table, const QStringList &fields, const QStringList &titles, const QString &widthPrefix,
+             const std::vector<int> &designWidths, QWidget *parent = nullptr);
+
+    TableModel *tableModel() const { return m_model; }
+    Table &table() const;
+    void setTitles(const QStringList &titles);
+    void applyMask(qint32 mask);
+
+    QString widthPrefix() const { return m_widths.prefix; }
+    GridWidths &widths() { return m_widths; }
+    const GridWidths &widths() const { return m_widths; }
+    // Puts the widths held in widths() onto the columns.
+    void applyWidths();
+
+signals:
+    void recordActivated();
+
+private:
+    void selectCurrent();
+
+    TableModel *m_model;
+    GridWidths m_widths;
+    bool m_syncing = false;
+};

@@ -1,0 +1,37 @@
+#include "ui/Program.h"
+
+#include "core/TDataModule1.h"
+#include "members/MemberRules.h"
+#include "ui/TAboutF.h"
+#include "ui/TMainForm.h"
+#include "ui/TUmfrageF.h"
+#include "ui/TZellenZeigenF.h"
+
+Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
+{
+    mainForm = std::make_unique<TMainForm>(settings, prompts, columns);
+    about = new TAboutF(mainForm.get());
+    dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
+    rules = std::make_unique<MemberRules>(*dm, settings, prompts);
+    rules->attach();
+    zellenZeigen = new TZellenZeigenF(settings, columns, prompts, mainForm.get());
+    umfrage = new TUmfrageF(prompts, mainForm.get());
+
+    TMainForm::Windows windows;
+    windows.about = about;
+    windows.zellenZeigen = zellenZeigen;
+    windows.umfrage = umfrage;
+    mainForm->attach(*dm, *rules, windows);
+}
+
+Program::~Program()
+{
+    // the windows go first: their grids watch the tables
+    mainForm.reset();
+    rules.reset();
+}
+
+bool Program::finish(QString *error)
+{
+    return dm->closeAll(error);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/MemberColumns.h"
+
+#include <QString>
+
+#include <memory>
+
+class MemberRules;
+class Prompts;
+class SettingsStore;
+class TAboutF;
+class TDataModule1;
+class TMainForm;
+class TUmfrageF;
+class TZellenZeigenF;
+
+// The program's windows and data, created once in their fixed order: the
+// main window first (it fixes the data folder), the data module after the
+// windows that must not touch a table while they are made.
+class Program
+{
+public:
+    Program(SettingsStore &settings, Prompts &prompts);
+    ~Program();
+
+    // The end of a run: every table is closed, which writes the ones with
+    // unwritten changes or without a file. Returns the first message.
+    bool finish(QString *error);
+
+    SettingsStore &settings;
+    Prompts &prompts;
+    MemberColumns columns;
+    std::unique_ptr<TMainForm> mainForm;
+    TAboutF *about = nullptr;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<MemberRules> rules;
+    TZellenZeigenF *zellenZeigen = nullptr;
+    TUmfrageF *umfrage = nullptr;
+};

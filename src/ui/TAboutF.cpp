@@ -1,0 +1,41 @@
+#include "ui/TAboutF.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutF"));
+    setWindowTitle(QStringLiteral("Über dieses Programm..."));
+    auto *title = new QLabel(QStringLiteral("<h2>Gildora 2022 Profi</h2><p>Der professionelle Vereinsmanager</p>"
+                                            "<p>Version %1</p>").arg(QStringLiteral(GILDORA_VERSION)),
+                             this);
+    title->setObjectName(QStringLiteral("LVersion"));
+    auto *notices = new QTextBrowser(this);
+    notices->setObjectName(QStringLiteral("Hinweise"));
+    notices->setOpenExternalLinks(true);
+    notices->setPlainText(noticesText());
+    auto *buttons = new QDialogButtonBox(this);
+    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("BOK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("Hinweise zu Fremdbestandteilen:"), this));
+    layout->addWidget(notices);
+    layout->addWidget(buttons);
+    resize(520, 420);
+}
+
+QString TAboutF::noticesText()
+{
+    return QStringLiteral(
+        "Postleitzahlen-Daten: © GeoNames (https://www.geonames.org/), lizenziert unter CC BY 4.0 "
+        "(https://creativecommons.org/licenses/by/4.0/). Konvertiert von zauberware (postal-codes-json-xml-csv). "
+        "Geändert: auf die Spalten PLZ und Ort reduziert, Großkunden-/Organisationseinträge entfernt, "
+        "Duplikate entfernt, sortiert.\n\n"
+        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3.");
+}

@@ -1,0 +1,455 @@
+#include "ui/TMainForm.h"
+
+#include "core/Datapacket.h"
+#include "core/MemberColumns.h"
+#include "core/Prompts.h"
+#include "core/SettingsStore.h"
+#include "core/TDataModule1.h"
+#include "members/MemberRules.h"
+#include "ui/DataGrid.h"
+#include "ui/Manual.h"
+#include "ui/TAboutF.h"
+#include "ui/TUmfrageF.h"
+#include "ui/TZellenZeigenF.h"
+#include "ui/TableModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+const char kProductPage[] = "https://www.gildora.de/";
+
+std::vector<int> memberDesignWidths()
+{
+    return std::vector<int>(size_t(MemberColumns::kCount), 90);
+}
+
+std::vector<int> bookingDesignWidths(const QFontMetrics &fm)
+{
+    // display widths in characters: Nr. 6, Datum 12, texts 60, E/A 10, Betrag 12
+    const int chars[] = {6, 12, 60, 60, 10, 12, 60, 60};
+    std::vector<int> w;
+    for (int c : chars)
+        w.push_back(std::min(c * fm.averageCharWidth() + 8, 260));
+    return w;
+}
+
+} // namespace
+
+TMainForm::TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &columns, QWidget *parent)
+    : QMainWindow(parent), m_settings(settings), m_prompts(prompts), m_columns(columns)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Gildora 2022 - der professionelle Vereinsmanager"));
+    // money is euro whatever the machine is set to
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    m_dataFolder = TDataModule1::defaultDataFolder();
+    TDataModule1::ensureDataFolder(m_dataFolder, &m_dataFolderError);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    setCentralWidget(m_tabs);
+    buildMenus();
+    buildToolBar();
+
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setObjectName(QStringLiteral("Timer1"));
+    m_saveTimer->setInterval(kSaveInterval);
+    connect(m_saveTimer, &QTimer::timeout, this, &TMainForm::saveTimerTick);
+
+    // design size: client area 728 by 467
+    resize(728, 467 + menuBar()->sizeHint().height());
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction *TMainForm::addEntry(QMenu *menu, const QString &text, void (TMainForm::*handler)())
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(menu->title() + QLatin1Char('/') + text);
+    if (handler)
+        connect(a, &QAction::triggered, this, handler);
+    else
+        a->setEnabled(false); // its window comes with a later version of the program
+    m_actions.append({menu->title() + QLatin1Char('/') + text, a});
+    return a;
+}
+
+QAction *TMainForm::action(const QString &menu, const QString &entry) const
+{
+    const QString key = menu + QLatin1Char('/') + entry;
+    for (const auto &p : m_actions) {
+        if (p.first == key)
+            return p.second;
+    }
+    return nullptr;
+}
+
+void TMainForm::buildMenus()
+{
+    QMenu *programm = menuBar()->addMenu(QStringLiteral("Programm"));
+    addEntry(programm, QStringLiteral("Spalten anpassen (Mitglieder)"), &TMainForm::onSpaltenAnpassen);
+    addEntry(programm, QStringLiteral("Statistik"), nullptr);
+    addEntry(programm, QStringLiteral("Daten importieren"), nullptr);
+    addEntry(programm, QStringLiteral("Daten exportieren"), nullptr);
+    addEntry(programm, QStringLiteral("Datenbank sichern/zurücklesen"), nullptr);
+    addEntry(programm, QStringLiteral("Programm zurücksetzen"), nullptr);
+    addEntry(programm, QStringLiteral("Beenden"), &TMainForm::onBeenden);
+
+    QMenu *mitglieder = menuBar()->addMenu(QStringLiteral("Mitglieder"));
+    for (const char *e : {"Neu", "Bearbeiten", "Auswerten / Suchen / Filtern", "Sammellöschen",
+                          "Geburtstage und Jubiläen anzeigen", "Beitrag buchen", "Beitragssäumige anzeigen",
+                          "Spendenquittung erstellen", "Austritte anzeigen", "Beitragsklassen", "Exportieren"})
+        addEntry(mitglieder, QString::fromUtf8(e), nullptr);
+
+    QMenu *buchungen = menuBar()->addMenu(QStringLiteral("Buchungen"));
+    for (const char *e : {"Neu", "Bearbeiten", "Auswerten", "Buchungskonten", "Bestandskonten umbuchen",
+                          "Bestandskonten: Startwerte", "Kontosalden", "Buchungsjahr abschließen", "Salden neu berechnen",
+                          "Buchungen exportieren", "Sepa erstellen", "Daten importieren"})
+        addEntry(buchungen, QString::fromUtf8(e), nullptr);
+
+    QMenu *drucken = menuBar()->addMenu(QStringLiteral("Drucken"));
+    for (const char *e : {"Mitgliedslisten", "Buchungsdaten", "Jahresabschluss", "Etiketten drucken"})
+        addEntry(drucken, QString::fromUtf8(e), nullptr);
+
+    QMenu *text = menuBar()->addMenu(QStringLiteral("E-Mail und Textverarbeitung"));
+    for (const char *e : {"Brief verfassen", "Serienbrief erstellen", "E-Mail-Newsletter versenden"})
+        addEntry(text, QString::fromUtf8(e), nullptr);
+
+    QMenu *hilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    addEntry(hilfe, QStringLiteral("Hilfe aufrufen"), &TMainForm::onHilfeAufrufen);
+    addEntry(hilfe, QStringLiteral("Gildora im Internet"), &TMainForm::onGildoraImInternet);
+    addEntry(hilfe, QStringLiteral("UMFRAGE zur Verbesserung des Programmes"), &TMainForm::onUmfrage);
+    addEntry(hilfe, QStringLiteral("Info"), &TMainForm::onInfo);
+}
+
+void TMainForm::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Werkzeuge"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setMovable(false);
+    struct Button
+    {
+        const char *caption;
+        const char *hint;
+        const char *menu;
+        const char *entry;
+    };
+    // a null caption is a divider
+    const Button buttons[] = {
+        {"Neu", "Neues Mitglied anlegen", "Mitglieder", "Neu"},
+        {"Bearbeiten", "Mitglieder bearbeiten", "Mitglieder", "Bearbeiten"},
+        {"Auswerten / Suchen / Filtern", "Mitglieder auswerten / suchen", "Mitglieder", "Auswerten / Suchen / Filtern"},
+        {"Sammellöschen", "Sammellöschen", "Mitglieder", "Sammellöschen"},
+        {"Geburtstage und Jubiläen anzeigen", "Jubiläen anzeigen", "Mitglieder", "Geburtstage und Jubiläen anzeigen"},
+        {"Beitragssäumige anzeigen", "Beitragssäumige anzeigen", "Mitglieder", "Beitragssäumige anzeigen"},
+        {"Mitgliedslisten", "Mitgliedslisten drucken", "Drucken", "Mitgliedslisten"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Neu", "Neue Buchung erstellen", "Buchungen", "Neu"},
+        {"Bearbeiten", "Buchungen bearbeiten", "Buchungen", "Bearbeiten"},
+        {"Auswerten", "Buchungen auswerten", "Buchungen", "Auswerten"},
+        {"Buchungsdaten", "Buchungsdaten drucken", "Drucken", "Buchungsdaten"},
+        {"Jahresabschluss", "Jahresabschluss drucken", "Drucken", "Jahresabschluss"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Spalten anpassen (Mitglieder)", "Spalten anpassen", "Programm", "Spalten anpassen (Mitglieder)"},
+        {"Daten importieren", "Daten importieren", "Programm", "Daten importieren"},
+        {"Daten exportieren", "Daten exportieren", "Programm", "Daten exportieren"},
+        {"Beenden", "Beenden", "Programm", "Beenden"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Brief verfassen", "Brief erstellen", "E-Mail und Textverarbeitung", "Brief verfassen"},
+        {"Serienbrief erstellen", "Serienbrief erstellen", "E-Mail und Textverarbeitung", "Serienbrief erstellen"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Hilfe aufrufen", "Hilfe aufrufen", "Hilfe", "Hilfe aufrufen"},
+        {"Gildora im Internet", "Gildora im Internet", "Hilfe", "Gildora im Internet"},
+    };
+    for (const Button &b : buttons) {
+        if (!b.caption) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction *target = action(QString::fromUtf8(b.menu), QString::fromUtf8(b.entry));
+        QAction *a = bar->addAction(QString::fromUtf8(b.caption));
+        a->setToolTip(QString::fromUtf8(b.hint));
+        a->setObjectName(QStringLiteral("Werkzeug/") + QString::fromUtf8(b.menu) + QLatin1Char('/') + QString::fromUtf8(b.entry));
+        a->setEnabled(target->isEnabled());
+        connect(a, &QAction::triggered, target, &QAction::trigger);
+        connect(target, &QAction::changed, a, [a, target]() { a->setEnabled(target->isEnabled()); });
+    }
+}
+
+void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows)
+{
+    m_dm = &dm;
+    m_rules = &rules;
+    m_windows = windows;
+
+    m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
+                                memberDesignWidths(), m_tabs);
+    m_memberGrid->setObjectName(QStringLiteral("DBGrid1"));
+    m_bookingGrid = new DataGrid(*dm.ClientDataSet5, MemberColumns::bookingFields(), MemberColumns::bookingTitles(),
+                                 QStringLiteral("BreiteMainB"), bookingDesignWidths(fontMetrics()), m_tabs);
+    m_bookingGrid->setObjectName(QStringLiteral("DBGrid2"));
+    m_tabs->addTab(m_memberGrid, QStringLiteral("Mitglieder"));
+    m_tabs->addTab(m_bookingGrid, QStringLiteral("Buchungen"));
+
+    m_memberGrid->horizontalHeader()->setSectionsClickable(true);
+    connect(m_memberGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::onMemberTitleClicked);
+    m_bookingGrid->horizontalHeader()->setSectionsClickable(false);
+
+    auto *memberMenu = new QMenu(m_memberGrid);
+    memberMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction *spalten = memberMenu->addAction(QStringLiteral("Spalten anpassen"));
+    connect(spalten, &QAction::triggered, this, &TMainForm::onSpaltenAnpassen);
+    memberMenu->addSeparator();
+    QAction *bearbeiten = memberMenu->addAction(QStringLiteral("Mitglied bearbeiten"));
+    QAction *menuBearbeiten = action(QStringLiteral("Mitglieder"), QStringLiteral("Bearbeiten"));
+    bearbeiten->setEnabled(menuBearbeiten->isEnabled());
+    connect(bearbeiten, &QAction::triggered, menuBearbeiten, &QAction::trigger);
+    QAction *loeschen = memberMenu->addAction(QStringLiteral("Mitglied löschen"));
+    connect(loeschen, &QAction::triggered, this, &TMainForm::onMitgliedLoeschen);
+    m_memberGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_memberGrid, &QWidget::customContextMenuRequested, this,
+            [this, memberMenu](const QPoint &p) { memberMenu->popup(m_memberGrid->viewport()->mapToGlobal(p)); });
+    connect(m_memberGrid, &DataGrid::recordActivated, menuBearbeiten, &QAction::trigger);
+
+    auto *bookingMenu = new QMenu(m_bookingGrid);
+    bookingMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction *bBearbeiten = bookingMenu->addAction(QStringLiteral("Buchung bearbeiten"));
+    QAction *menuBBearbeiten = action(QStringLiteral("Buchungen"), QStringLiteral("Bearbeiten"));
+    bBearbeiten->setEnabled(menuBBearbeiten->isEnabled());
+    connect(bBearbeiten, &QAction::triggered, menuBBearbeiten, &QAction::trigger);
+    QAction *bLoeschen = bookingMenu->addAction(QStringLiteral("Buchung löschen"));
+    connect(bLoeschen, &QAction::triggered, this, &TMainForm::onBuchungLoeschen);
+    m_bookingGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_bookingGrid, &QWidget::customContextMenuRequested, this,
+            [this, bookingMenu](const QPoint &p) { bookingMenu->popup(m_bookingGrid->viewport()->mapToGlobal(p)); });
+    connect(m_bookingGrid, &DataGrid::recordActivated, menuBBearbeiten, &QAction::trigger);
+}
+
+void TMainForm::applyColumns()
+{
+    if (!m_memberGrid)
+        return;
+    m_memberGrid->setTitles(m_columns.titles());
+    m_bookingGrid->setTitles(MemberColumns::bookingTitles());
+    m_memberGrid->applyMask(m_columns.mask());
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    startUp();
+}
+
+void TMainForm::startUp()
+{
+    if (!m_dataFolderError.isEmpty()) {
+        m_prompts.error(m_dataFolderError);
+        requestEnd();
+        return;
+    }
+    if (!m_settings.startupMessage().isEmpty())
+        m_prompts.information(m_settings.startupMessage());
+    // 1. labels and titles
+    m_columns.SonstigesFelderSetzen(m_settings);
+    applyColumns();
+    // 2. mask, then widths
+    m_columns.setMask(m_settings.spaltenMitglieder());
+    ColumnWidths::restore(m_settings, {&m_memberGrid->widths(), &m_bookingGrid->widths()});
+    m_memberGrid->applyWidths();
+    m_bookingGrid->applyWidths();
+    // 3. last numbers
+    m_lastBuchungsID = m_settings.lastBuchungsID();
+    m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
+    // 4. order of the member table
+    m_dm->ClientDataSet1->setIndexFieldNames(m_settings.sort());
+    // 5. window state and size
+    if (m_settings.windowMaximized()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (m_settings.height() > 0 && m_settings.width() > 0) {
+        const QSize frame = frameGeometry().size() - size();
+        resize(m_settings.width() - frame.width(), m_settings.height() - frame.height());
+    } else if (QScreen *screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    // 7. data folder
+    if (!dataFolderChecks())
+        return;
+    // 8. mask on the member grids
+    applyColumns();
+    // 9. tables
+    QString error;
+    if (!m_dm->DatenLaden(&error)) {
+        m_prompts.error(error);
+        m_saveTimer->start();
+        return;
+    }
+    m_saveTimer->start();
+}
+
+bool TMainForm::dataFolderChecks()
+{
+    const QDir folder(m_dataFolder);
+    for (const char *legacy : {"mitglieder18.xml", "buchung.xml", "beitrag.xml", "beitragsklasse.xml"}) {
+        if (folder.exists(QString::fromLatin1(legacy)))
+            return true;
+    }
+    // a folder with current tables but no legacy files is in use: never create over it
+    for (const char *current : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml"}) {
+        if (folder.exists(QString::fromLatin1(current)))
+            return true;
+    }
+    QString error;
+    if (!m_dm->DBErstellen(m_settings, &error)) {
+        m_prompts.error(error);
+        requestEnd();
+        return false;
+    }
+    m_prompts.information(QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!"));
+    requestEnd();
+    return true;
+}
+
+void TMainForm::requestEnd()
+{
+    m_endRequested = true;
+    m_saveTimer->stop();
+    QTimer::singleShot(0, this, &TMainForm::endProgram);
+}
+
+void TMainForm::saveTimerTick()
+{
+    if (!m_dm)
+        return;
+    QString firstError;
+    for (Table *t : {m_dm->ClientDataSet1, m_dm->ClientDataSet5, m_dm->ClientDataBetrag2}) {
+        if (t->isEditing())
+            continue; // someone is typing: next time
+        QString error;
+        if (!Datapacket::save(*t, &error) && firstError.isEmpty())
+            firstError = error;
+    }
+    // one message per problem, not one a minute
+    if (!firstError.isEmpty() && firstError != m_lastTimerError)
+        m_prompts.error(firstError);
+    m_lastTimerError = firstError;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (m_endRequested || !m_dm) {
+        event->accept();
+        return;
+    }
+    QString error;
+    if (!m_dm->DatenSpeichern(&error)) {
+        m_prompts.error(error);
+        if (!m_prompts.confirm(QStringLiteral("Die Daten konnten nicht gespeichert werden. Gildora trotzdem beenden?"))) {
+            event->ignore();
+            return;
+        }
+    }
+    m_settings.beginBatch();
+    m_settings.setLastBuchungsID(m_lastBuchungsID);
+    m_settings.setLastMitgliedsID(m_rules->lastMitgliedsID());
+    m_settings.setSort(m_dm->ClientDataSet1->indexFieldNames());
+    if (isMaximized()) {
+        m_settings.setWindowMaximized(true);
+    } else if (!isMinimized()) {
+        m_settings.setWindowMaximized(false);
+        m_settings.setHeight(frameGeometry().height());
+        m_settings.setWidth(frameGeometry().width());
+    }
+    m_settings.setSpaltenMitglieder(m_columns.mask());
+    ColumnWidths::store(m_settings, {&m_memberGrid->widths(), &m_bookingGrid->widths()});
+    if (!m_settings.endBatch())
+        m_prompts.error(m_settings.lastError());
+    m_saveTimer->stop();
+    m_endRequested = true;
+    event->accept();
+    QTimer::singleShot(0, this, &TMainForm::endProgram);
+}
+
+void TMainForm::onSpaltenAnpassen()
+{
+    if (!m_windows.zellenZeigen)
+        return;
+    m_windows.zellenZeigen->exec();
+    applyColumns();
+}
+
+void TMainForm::onBeenden()
+{
+    // ends without the closing steps: tables are still written when closed
+    requestEnd();
+}
+
+void TMainForm::onMitgliedLoeschen()
+{
+    Table &t = *m_dm->ClientDataSet1;
+    if (t.isEmpty() || t.recNo() < 0)
+        return;
+    if (!m_prompts.confirm(QStringLiteral("Mitglied ") + t.asString(u"Vorname") + QLatin1Char(' ') + t.asString(u"Nachname")
+                           + QStringLiteral(" wirklich löschen?")))
+        return;
+    t.deleteRecord();
+}
+
+void TMainForm::onBuchungLoeschen()
+{
+    Table &t = *m_dm->ClientDataSet5;
+    if (t.isEmpty() || t.recNo() < 0)
+        return;
+    if (!m_prompts.confirm(QStringLiteral("Buchung ") + t.asString(u"Buchungsnummer") + QLatin1Char(' ')
+                           + t.asString(u"Buchungstext") + QStringLiteral(" wirklich löschen?")))
+        return;
+    t.deleteRecord();
+}
+
+void TMainForm::onHilfeAufrufen()
+{
+    openManual(m_prompts);
+}
+
+void TMainForm::onGildoraImInternet()
+{
+    if (!m_prompts.openWithDesktop(QString::fromLatin1(kProductPage)))
+        m_prompts.error(QStringLiteral("Die Internetseite %1 konnte nicht geöffnet werden: Es ist kein Browser eingerichtet.")
+                            .arg(QString::fromLatin1(kProductPage)));
+}
+
+void TMainForm::onUmfrage()
+{
+    if (m_windows.umfrage)
+        m_windows.umfrage->exec();
+}
+
+void TMainForm::onInfo()
+{
+    if (m_windows.about)
+        m_windows.about->exec();
+}
+
+void TMainForm::onMemberTitleClicked(int column)
+{
+    const QString field = m_memberGrid->tableModel()->fieldOfColumn(column);
+    if (!field.isEmpty())
+        m_dm->ClientDataSet1->setIndexFieldNames(field);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class DataGrid;
+class MemberColumns;
+class MemberRules;
+class Prompts;
+class QAction;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class SettingsStore;
+class TAboutF;
+class TDataModule1;
+class TUmfrageF;
+class TZellenZeigenF;
+
+// The main window: the member and booking grids, the menu and tool bar, the
+// start-up steps when it is first shown, the save timer and the steps at closing.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kSaveInterval = 60000;
+
+    // Determines the data folder and creates it when missing.
+    TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &columns, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    QString dataFolder() const { return m_dataFolder; }
+    // A German message when the data folder could not be made; empty otherwise.
+    QString dataFolderError() const { return m_dataFolderError; }
+
+    struct Windows
+    {
+        TAboutF *about = nullptr;
+        TZellenZeigenF *zellenZeigen = nullptr;
+        TUmfrageF *umfrage = nullptr;
+    };
+    // Hands over what was created after the main window.
+    void attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows);
+
+    int lastBuchungsID() const { return m_lastBuchungsID; }
+    void setLastBuchungsID(int id) { m_lastBuchungsID = id; }
+    // True once the program should end (first start, "Beenden").
+    bool endRequested() const { return m_endRequested; }
+
+    DataGrid *memberGrid() const { return m_memberGrid; }
+    DataGrid *bookingGrid() const { return m_bookingGrid; }
+    QTimer *saveTimer() const { return m_saveTimer; }
+    QAction *action(const QString &menu, const QString &entry) const;
+
+    // One run of the save timer.
+    void saveTimerTick();
+    // The visible-column mask on the member grids, the labels and titles on all grids.
+    void applyColumns();
+
+signals:
+    // The program should end without the closing steps of the window.
+    void endProgram();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    QAction *addEntry(QMenu *menu, const QString &text, void (TMainForm::*handler)());
+    void startUp();
+    bool dataFolderChecks();
+    void requestEnd();
+
+    void onSpaltenAnpassen();
+    void onBeenden();
+    void onMitgliedLoeschen();
+    void onBuchungLoeschen();
+    void onHilfeAufrufen();
+    void onGildoraImInternet();
+    void onUmfrage();
+    void onInfo();
+    void onMemberTitleClicked(int column);
+
+    SettingsStore &m_settings;
+    Prompts &m_prompts;
+    MemberColumns &m_columns;
+    TDataModule1 *m_dm = nullptr;
+    MemberRules *m_rules = nullptr;
+    Windows m_windows;
+
+    QString m_dataFolder;
+    QString m_dataFolderError;
+    int m_lastBuchungsID = 0;
+    bool m_started = false;
+    bool m_endRequested = false;
+    QString m_lastTimerError;
+
+    QTabWidget *m_tabs = nullptr;
+    DataGrid *m_memberGrid = nullptr;
+    DataGrid *m_bookingGrid = nullptr;
+    QTimer *m_saveTimer = nullptr;
+    QList<QPair<QString, QAction *>> m_actions;
+};

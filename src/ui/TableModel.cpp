@@ -1,0 +1,84 @@
+#include "ui/TableModel.h"
+
+#include "core/Money.h"
+#include "core/Table.h"
+
+TableModel::TableModel(Table &table, const QStringList &fields, const QStringList &titles, QObject *parent)
+    : QAbstractTableModel(parent), m_table(table), m_fieldNames(fields), m_titles(titles)
+{
+    for (const QString &f : fields)
+        m_fields.push_back(table.fieldIndex(f));
+    connect(&table, &Table::viewReset, this, [this]() {
+        beginResetModel();
+        // field positions may move when a file brings columns of its own
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            m_fields[i] = m_table.fieldIndex(m_fieldNames.at(qsizetype(i)));
+        endResetModel();
+    });
+    connect(&table, &Table::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void TableModel::setTitles(const QStringList &titles)
+{
+    m_titles = titles;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+QString TableModel::fieldOfColumn(int column) const
+{
+    return m_fieldNames.value(column);
+}
+
+int TableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_table.recordCount();
+}
+
+int TableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QString TableModel::displayText(const Value &v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Money:
+        return Money::format(v.rawNumber());
+    default:
+        return v.toText();
+    }
+}
+
+QVariant TableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_table.recordCount() || size_t(index.column()) >= m_fields.size())
+        return QVariant();
+    const int field = m_fields[size_t(index.column())];
+    if (field < 0)
+        return QVariant();
+    if (role == Qt::DisplayRole) {
+        // the record being edited shows its buffer
+        if (m_table.isEditing() && index.row() == m_table.recNo())
+            return displayText(m_table.value(field));
+        return displayText(m_table.valueAt(index.row(), field));
+    }
+    if (role == Qt::TextAlignmentRole) {
+        const FieldType t = m_table.fields()[size_t(field)].type;
+        if (t == FieldType::Integer || t == FieldType::Currency)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return m_titles.value(section);
+    return QVariant();
+}
