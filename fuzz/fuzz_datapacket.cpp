@@ -15,10 +15,17 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what)
+[[noreturn]] void fail(const char *what, const QString &detail = QString())
 {
     std::fprintf(stderr, "fuzz_datapacket: %s\n", what);
+    if (!detail.isEmpty())
+        std::fprintf(stderr, "  %s\n", detail.toUtf8().toPercentEncoding(" =<>&;\"'/").constData());
     std::abort();
+}
+
+QString describe(const Value &v)
+{
+    return QStringLiteral("kind %1 \"%2\"").arg(int(v.kind())).arg(v.kind() == Value::Kind::Text ? v.rawText() : v.toText());
 }
 
 std::vector<FieldDef> memberFields()
@@ -67,15 +74,19 @@ void requireSameContents(const Table &a, const Table &b)
         const FieldDef &def = a.fields()[size_t(f)];
         const int g = b.fieldIndex(def.name);
         if (g < 0 || b.fields()[size_t(g)].name != def.name)
-            fail("field name changed on the round trip");
+            fail("field name changed on the round trip",
+                 def.name + QStringLiteral(" -> ") + (g < 0 ? QStringLiteral("(missing)") : b.fields()[size_t(g)].name));
         if (b.fields()[size_t(g)].type != def.type)
             fail("field type changed on the round trip");
         other[size_t(f)] = g;
     }
     for (int i = 0; i < a.storedRowCount(); ++i) {
         for (int f = 0; f < a.fieldCount(); ++f) {
-            if (!sameValue(a.slotValue(a.storedSlot(i), f), b.slotValue(b.storedSlot(i), other[size_t(f)])))
-                fail("a value changed on the round trip");
+            const Value va = a.slotValue(a.storedSlot(i), f);
+            const Value vb = b.slotValue(b.storedSlot(i), other[size_t(f)]);
+            if (!sameValue(va, vb))
+                fail("a value changed on the round trip",
+                     a.fields()[size_t(f)].name + QStringLiteral(": ") + describe(va) + QStringLiteral(" -> ") + describe(vb));
         }
     }
 }
@@ -113,10 +124,10 @@ QByteArray roundTrip(const Table &table, MakeTable makeTable)
     DataPacket packet;
     QString problem;
     if (!Datapacket::parse(written, &packet, &problem))
-        fail("our own output does not read back");
+        fail("our own output does not read back", problem);
     std::unique_ptr<Table> again = makeTable();
     if (!Datapacket::apply(*again, std::move(packet), &problem))
-        fail("our own output does not fit the table it came from");
+        fail("our own output does not fit the table it came from", problem);
     requireSameContents(table, *again);
     if (Datapacket::serialize(*again) != written)
         fail("writing the re-read table gives different bytes");

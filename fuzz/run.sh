@@ -3,6 +3,7 @@
 #   fuzz/run.sh datapacket [RUNS] [extra libFuzzer flags...]
 # The working corpus and crash files go to build-fuzz/work/TARGET; crashes do
 # not stop the run (fork mode), so several different ones can be collected.
+# Replaying known findings: build-fuzz/fuzz_TARGET fuzz/regressions/TARGET/*
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
