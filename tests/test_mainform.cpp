@@ -1,0 +1,368 @@
+// The main window driven offscreen: start-up, menus, deleting, timer, closing.
+#include "Printers.h"
+#include "ScriptedPrompts.h"
+#include "core/Datapacket.h"
+#include "core/SettingsStore.h"
+#include "core/TDataModule1.h"
+#include "members/MemberRules.h"
+#include "ui/DataGrid.h"
+#include "ui/Program.h"
+#include "ui/TMainForm.h"
+#include "ui/TZellenZeigenF.h"
+#include "ui/TableModel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    MainFormTest() : m_oldData(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+        folder = m_home.filePath(QStringLiteral("Gildora 2012"));
+    }
+    ~MainFormTest() override { qputenv("XDG_DATA_HOME", m_oldData); }
+
+    QString settingsPath() const { return m_home.filePath(QStringLiteral("einstellungen.reg")); }
+
+    // One run of the program: build, show, let the start-up run.
+    std::unique_ptr<Program> start(SettingsStore &settings)
+    {
+        auto p = std::make_unique<Program>(settings, prompts);
+        QObject::connect(p->mainForm.get(), &TMainForm::endProgram, [this]() { ++endSignals; });
+        p->mainForm->show();
+        QCoreApplication::processEvents();
+        return p;
+    }
+
+    // A second start after the first one created the tables.
+    std::unique_ptr<Program> initialisedStart(SettingsStore &settings)
+    {
+        {
+            auto first = start(settings);
+            EXPECT_TRUE(first->mainForm->endRequested());
+            QString error;
+            EXPECT_TRUE(first->finish(&error)) << error.toStdString();
+        }
+        prompts.informations.clear();
+        return start(settings);
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldData;
+    QString folder;
+    ScriptedPrompts prompts;
+    int endSignals = 0;
+};
+
+QStringList entries(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, FirstStartCreatesTheTablesAsksForARestartAndTheSecondShowsEmptyGrids)
+{
+    SettingsStore settings(settingsPath());
+    {
+        auto p = start(settings);
+        EXPECT_TRUE(QDir(folder).exists());
+        EXPECT_EQ(prompts.informations,
+                  QStringList({QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!")}));
+        EXPECT_TRUE(p->mainForm->endRequested());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(endSignals, 1);
+        QString error;
+        ASSERT_TRUE(p->finish(&error)) << error.toStdString();
+    }
+    for (const char *f : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml", "mitglieder18.xml", "plz.xml"})
+        EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(f)))) << f;
+    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau")}));
+    EXPECT_EQ(settings.s(1), QStringLiteral("Sonstiges 1"));
+
+    prompts.informations.clear();
+    auto second = start(settings);
+    EXPECT_TRUE(prompts.informations.isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_FALSE(second->mainForm->endRequested());
+    EXPECT_EQ(second->mainForm->memberGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(second->mainForm->bookingGrid()->model()->rowCount(), 0);
+    EXPECT_EQ(second->mainForm->memberGrid()->model()->columnCount(), 29);
+    EXPECT_EQ(second->mainForm->bookingGrid()->model()->columnCount(), 8);
+    EXPECT_TRUE(second->mainForm->saveTimer()->isActive());
+    EXPECT_EQ(second->mainForm->saveTimer()->interval(), 60000);
+}
+
+TEST_F(MainFormTest, MenusAndToolBarInOrder)
+{
+    SettingsStore settings(settingsPath());
+    Program p(settings, prompts);
+    const QMenuBar *bar = p.mainForm->menuBar();
+    QStringList menus;
+    for (const QAction *a : bar->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({QStringLiteral("Programm"), QStringLiteral("Mitglieder"), QStringLiteral("Buchungen"),
+                                  QStringLiteral("Drucken"), QStringLiteral("E-Mail und Textverarbeitung"), QStringLiteral("Hilfe")}));
+    const QList<QAction *> top = bar->actions();
+    EXPECT_EQ(entries(top[0]->menu()),
+              QStringList({QStringLiteral("Spalten anpassen (Mitglieder)"), QStringLiteral("Statistik"), QStringLiteral("Daten importieren"),
+                           QStringLiteral("Daten exportieren"), QStringLiteral("Datenbank sichern/zurücklesen"),
+                           QStringLiteral("Programm zurücksetzen"), QStringLiteral("Beenden")}));
+    EXPECT_EQ(entries(top[1]->menu()).size(), 11);
+    EXPECT_EQ(entries(top[1]->menu()).at(6), QStringLiteral("Beitragssäumige anzeigen"));
+    EXPECT_EQ(entries(top[2]->menu()).size(), 12);
+    EXPECT_EQ(entries(top[2]->menu()).at(7), QStringLiteral("Buchungsjahr abschließen"));
+    EXPECT_EQ(entries(top[3]->menu()),
+              QStringList({QStringLiteral("Mitgliedslisten"), QStringLiteral("Buchungsdaten"), QStringLiteral("Jahresabschluss"),
+                           QStringLiteral("Etiketten drucken")}));
+    EXPECT_EQ(entries(top[5]->menu()),
+              QStringList({QStringLiteral("Hilfe aufrufen"), QStringLiteral("Gildora im Internet"),
+                           QStringLiteral("UMFRAGE zur Verbesserung des Programmes"), QStringLiteral("Info")}));
+    // entries whose window does not exist yet are there but cannot be clicked
+    EXPECT_FALSE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
+    EXPECT_TRUE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Spalten anpassen (Mitglieder)"))->isEnabled());
+
+    const QToolBar *tools = p.mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(tools);
+    QStringList captions, hints;
+    for (const QAction *a : tools->actions()) {
+        captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        if (!a->isSeparator())
+            hints << a->toolTip();
+    }
+    EXPECT_EQ(captions.join(QLatin1Char(',')),
+              QStringLiteral("Neu,Bearbeiten,Auswerten / Suchen / Filtern,Sammellöschen,Geburtstage und Jubiläen anzeigen,"
+                             "Beitragssäumige anzeigen,Mitgliedslisten,|,Neu,Bearbeiten,Auswerten,Buchungsdaten,Jahresabschluss,|,"
+                             "Spalten anpassen (Mitglieder),Daten importieren,Daten exportieren,Beenden,|,Brief verfassen,"
+                             "Serienbrief erstellen,|,Hilfe aufrufen,Gildora im Internet"));
+    EXPECT_EQ(hints.at(0), QStringLiteral("Neues Mitglied anlegen"));
+    EXPECT_EQ(hints.at(7), QStringLiteral("Neue Buchung erstellen"));
+    EXPECT_EQ(hints.at(12), QStringLiteral("Spalten anpassen"));
+    EXPECT_EQ(p.mainForm->windowTitle(), QStringLiteral("Gildora 2022 - der professionelle Vereinsmanager"));
+}
+
+TEST_F(MainFormTest, DeletingAMemberAsksByNameFirst)
+{
+    SettingsStore settings(settingsPath());
+    auto p = initialisedStart(settings);
+    Table &m = *p->dm->ClientDataSet1;
+    ASSERT_TRUE(m.insert());
+    m.setString(u"Vorname", QStringLiteral("Jörg"));
+    m.setString(u"Nachname", QStringLiteral("Weiß"));
+    ASSERT_TRUE(m.post());
+    QMenu *menu = p->mainForm->memberGrid()->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(entries(menu), QStringList({QStringLiteral("Spalten anpassen"), QStringLiteral("-"),
+                                          QStringLiteral("Mitglied bearbeiten"), QStringLiteral("Mitglied löschen")}));
+    QAction *del = menu->actions().at(3);
+    prompts.confirmAnswers = {false, true};
+    del->trigger();
+    EXPECT_EQ(prompts.questions.last(), QStringLiteral("Mitglied Jörg Weiß wirklich löschen?"));
+    EXPECT_EQ(m.recordCount(), 1);
+    del->trigger();
+    EXPECT_EQ(m.recordCount(), 0);
+    EXPECT_EQ(p->dm->Nummern.Find(1), -1);
+}
+
+TEST_F(MainFormTest, TheTimerSkipsATableBeingEdited)
+{
+    SettingsStore settings(settingsPath());
+    auto p = initialisedStart(settings);
+    Table &m = *p->dm->ClientDataSet1;
+    Table &b = *p->dm->ClientDataSet5;
+    ASSERT_TRUE(b.append());
+    b.setInteger(u"Buchungsnummer", 1);
+    b.setString(u"Buchungstext", QStringLiteral("Miete"));
+    ASSERT_TRUE(b.post());
+    ASSERT_TRUE(m.insert()); // an unsaved new member
+    m.setString(u"Nachname", QStringLiteral("Neu"));
+    p->mainForm->saveTimerTick();
+    QFile members(QDir(folder).filePath(QStringLiteral("mitglieder20.xml")));
+    QFile bookings(QDir(folder).filePath(QStringLiteral("buchung23.xml")));
+    ASSERT_TRUE(members.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(bookings.open(QIODevice::ReadOnly));
+    const QByteArray memberBytes = members.readAll();
+    EXPECT_FALSE(memberBytes.contains("<ROW ")) << memberBytes.right(300).toStdString();
+    EXPECT_TRUE(bookings.readAll().contains("Buchungstext=\"Miete\""));
+    EXPECT_EQ(m.state(), Table::State::Insert);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(MainFormTest, ClosingStoresTheSettingsAndBeendenDoesNot)
+{
+    SettingsStore settings(settingsPath());
+    {
+        auto p = initialisedStart(settings);
+        Table &m = *p->dm->ClientDataSet1;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(m.insert());
+            ASSERT_TRUE(m.post());
+        }
+        // a click on the title orders by that column's field
+        p->mainForm->memberGrid()->horizontalHeader()->sectionClicked(3);
+        EXPECT_EQ(m.indexFieldNames(), QStringLiteral("Nachname"));
+        p->mainForm->close();
+        EXPECT_EQ(settings.lastMitgliedsID(), 3);
+        EXPECT_EQ(settings.sort(), QStringLiteral("Nachname"));
+        EXPECT_TRUE(settings.findColumnWidth(QStringLiteral("BreiteMain"), QStringLiteral("Nachname")).has_value());
+        EXPECT_TRUE(settings.findColumnWidth(QStringLiteral("BreiteMainB"), QStringLiteral("E/A")).has_value());
+        EXPECT_GT(settings.height(), 0);
+        QString error;
+        ASSERT_TRUE(p->finish(&error));
+    }
+    {
+        auto p = start(settings);
+        EXPECT_EQ(p->dm->ClientDataSet1->indexFieldNames(), QStringLiteral("Nachname"));
+        EXPECT_EQ(p->mainForm->memberGrid()->model()->rowCount(), 3);
+        Table &m = *p->dm->ClientDataSet1;
+        ASSERT_TRUE(m.insert());
+        EXPECT_EQ(m.asInteger(u"ID"), 4);
+        ASSERT_TRUE(m.post());
+        p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Beenden"))->trigger();
+        EXPECT_TRUE(p->mainForm->endRequested());
+        QString error;
+        ASSERT_TRUE(p->finish(&error));
+    }
+    // the member is in the file, the last number is the one of the run before
+    EXPECT_EQ(settings.lastMitgliedsID(), 3);
+    Table check;
+    QString error;
+    ASSERT_TRUE(Datapacket::readFile(check, QDir(folder).filePath(QStringLiteral("mitglieder20.xml")), &error));
+    EXPECT_EQ(check.storedRowCount(), 4);
+}
+
+TEST_F(MainFormTest, AnUnreadableTableIsReportedAndNotOverwritten)
+{
+    SettingsStore settings(settingsPath());
+    {
+        auto first = start(settings);
+        QString error;
+        ASSERT_TRUE(first->finish(&error));
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("mitglieder20.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>");
+    }
+    prompts.informations.clear();
+    auto p = start(settings);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("mitglieder20.xml"))) << prompts.errors.first().toStdString();
+    EXPECT_FALSE(p->mainForm->endRequested());
+    p->mainForm->saveTimerTick();
+    p->mainForm->close();
+    QString error;
+    EXPECT_TRUE(p->finish(&error));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+}
+
+TEST_F(MainFormTest, VisibleColumnsWindowHidesColumnsAndKeepsLabelsOnCancel)
+{
+    SettingsStore settings(settingsPath());
+    auto p = initialisedStart(settings);
+    TZellenZeigenF *w = p->zellenZeigen;
+    auto *shown = w->findChild<QListWidget *>(QStringLiteral("LBAngezeigt"));
+    auto *rest = w->findChild<QListWidget *>(QStringLiteral("LBRestlich"));
+    ASSERT_TRUE(shown && rest);
+
+    QTimer::singleShot(0, w, [&]() {
+        EXPECT_EQ(shown->count(), 29);
+        EXPECT_EQ(rest->count(), 0);
+        shown->findItems(QStringLiteral("Beitrag akt. bez."), Qt::MatchExactly).first()->setSelected(true);
+        w->findChild<QPushButton *>(QStringLiteral("BRechts"))->click();
+        EXPECT_EQ(rest->count(), 1);
+        w->findChild<QLineEdit *>(QStringLiteral("ESonstiges2"))->setText(QStringLiteral("Instrument"));
+        w->findChild<QPushButton *>(QStringLiteral("BOK"))->click();
+    });
+    p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Spalten anpassen (Mitglieder)"))->trigger();
+    EXPECT_EQ(p->columns.mask(), 536870911 - (1 << 28));
+    EXPECT_TRUE(p->mainForm->memberGrid()->isColumnHidden(28));
+    EXPECT_FALSE(p->mainForm->memberGrid()->isColumnHidden(27));
+    EXPECT_EQ(settings.s(2), QStringLiteral("Instrument"));
+    EXPECT_EQ(p->mainForm->memberGrid()->model()->headerData(24, Qt::Horizontal).toString(), QStringLiteral("Instrument"));
+
+    // cancel: the mask stays, the labels are still taken
+    QTimer::singleShot(0, w, [&]() {
+        EXPECT_EQ(rest->count(), 1);
+        EXPECT_EQ(rest->item(0)->text(), QStringLiteral("Beitrag akt. bez."));
+        rest->item(0)->setSelected(true);
+        w->findChild<QPushButton *>(QStringLiteral("BLinks"))->click();
+        EXPECT_EQ(rest->count(), 0);
+        w->findChild<QLineEdit *>(QStringLiteral("ESonstiges2"))->clear();
+        w->findChild<QPushButton *>(QStringLiteral("BAbbrechen"))->click();
+    });
+    p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Spalten anpassen (Mitglieder)"))->trigger();
+    EXPECT_EQ(p->columns.mask(), 536870911 - (1 << 28));
+    EXPECT_EQ(settings.s(2), QStringLiteral("Sonstiges 2"));
+}
+
+TEST_F(MainFormTest, HelpSaysSoWhenTheManualIsMissing)
+{
+    SettingsStore settings(settingsPath());
+    Program p(settings, prompts);
+    p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Hilfe aufrufen"))->trigger();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("Gildora Pro - Handbuch.pdf")));
+    EXPECT_TRUE(prompts.opened.isEmpty());
+    p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Gildora im Internet"))->trigger();
+    ASSERT_EQ(prompts.opened.size(), 1);
+    EXPECT_TRUE(prompts.opened.first().startsWith(QStringLiteral("https://")));
+}
+
+TEST(ColumnWidths, RestoreStopsAtTheFirstValueItCannotRead)
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("e.reg")));
+    settings.writeColumnWidth(QStringLiteral("BreiteMain"), QStringLiteral("ID"), 30);
+    settings.writeColumnWidth(QStringLiteral("BreiteMain"), QStringLiteral("Anrede"), 40);
+    settings.writeColumnWidth(QStringLiteral("BreiteMain"), QStringLiteral("Nachname"), 50); // after the gap: not used
+    settings.writeColumnWidth(QStringLiteral("BreiteMainB"), QStringLiteral("Nr."), 60);
+    GridWidths members{QStringLiteral("BreiteMain"), {QStringLiteral("ID"), QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Nachname")}, {1, 2, 3, 4}};
+    GridWidths bookings{QStringLiteral("BreiteMainB"), {QStringLiteral("Nr.")}, {5}};
+    ColumnWidths::restore(settings, {&members, &bookings});
+    EXPECT_EQ(members.widths, std::vector<int>({30, 40, 3, 4}));
+    EXPECT_EQ(bookings.widths, std::vector<int>({5}));
+
+    members.widths = {7, 8, 9, 10};
+    ASSERT_TRUE(ColumnWidths::store(settings, {&members, &bookings}));
+    GridWidths again{QStringLiteral("BreiteMain"), members.titles, {0, 0, 0, 0}};
+    GridWidths againB{QStringLiteral("BreiteMainB"), {QStringLiteral("Nr.")}, {0}};
+    ColumnWidths::restore(settings, {&again, &againB});
+    EXPECT_EQ(again.widths, std::vector<int>({7, 8, 9, 10}));
+    EXPECT_EQ(againB.widths, std::vector<int>({5}));
+}
+
+TEST(ColumnMask, MovingTitlesSetsAndClearsTheirBits)
+{
+    const QStringList titles = MemberColumns::defaultTitles();
+    qint32 mask = ColumnMask::hide(MemberColumns::kAllVisible, {QStringLiteral("Beitrag akt. bez."), QStringLiteral("ID")}, titles);
+    EXPECT_EQ(mask, MemberColumns::kAllVisible - (1 << 28) - 1);
+    EXPECT_EQ(ColumnMask::hiddenTitles(mask, titles), QStringList({QStringLiteral("ID"), QStringLiteral("Beitrag akt. bez.")}));
+    // a title shown twice (a label named like another column) only sets bits, never carries
+    QStringList doubled = titles;
+    doubled[23] = QStringLiteral("Vorname");
+    EXPECT_EQ(ColumnMask::show(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled), MemberColumns::kAllVisible);
+    EXPECT_EQ(ColumnMask::hide(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled), MemberColumns::kAllVisible - 4);
+}

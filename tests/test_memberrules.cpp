@@ -1,0 +1,238 @@
+// Rules every member record obeys, and the payment periods they rest on.
+#include "Printers.h"
+#include "ScriptedPrompts.h"
+#include "contributions/PaymentPeriods.h"
+#include "core/Clock.h"
+#include "core/SettingsStore.h"
+#include "core/TDataModule1.h"
+#include "members/MemberRules.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemberRulesTest : public ::testing::Test
+{
+protected:
+    MemberRulesTest()
+        : clock(QDateTime(QDate(2022, 8, 15), QTime(10, 0)))
+        , dm(dir.path())
+        , settings(dir.filePath(QStringLiteral("einstellungen.reg")))
+        , rules(dm, settings, prompts)
+    {
+        Clock::setCurrent(&clock);
+        rules.attach();
+    }
+    ~MemberRulesTest() override { Clock::setCurrent(nullptr); }
+
+    Table &members() { return *dm.ClientDataSet1; }
+
+    // Adds a member the way a window does: insert, take the proposed number or set one, post.
+    bool addMember(int id = -1, const QString &anrede = QString())
+    {
+        if (!members().insert())
+            return false;
+        if (id >= 0)
+            members().setInteger(u"ID", id);
+        if (!anrede.isEmpty())
+            members().setString(u"Anrede", anrede);
+        return members().post();
+    }
+
+    void addPayment(int member, int year, int month, int quarter)
+    {
+        Table &p = *dm.ClientDataBetrag2;
+        ASSERT_TRUE(p.append());
+        p.setInteger(u"Mitgliedsnummer", member);
+        p.setInteger(u"Jahr", year);
+        p.setInteger(u"Monat", month);
+        p.setInteger(u"Quartal", quarter);
+        ASSERT_TRUE(p.post());
+    }
+
+    QTemporaryDir dir;
+    FixedClock clock;
+    TDataModule1 dm;
+    SettingsStore settings;
+    ScriptedPrompts prompts;
+    MemberRules rules;
+};
+
+} // namespace
+
+TEST_F(MemberRulesTest, TheFirstMemberGetsNumberOneAndTodaysDate)
+{
+    ASSERT_TRUE(members().insert());
+    EXPECT_EQ(members().asInteger(u"ID"), 1);
+    EXPECT_EQ(members().asDate(u"EintrittDatum"), QDate(2022, 8, 15));
+    ASSERT_TRUE(members().post());
+    EXPECT_EQ(rules.lastMitgliedsID(), 1);
+    EXPECT_EQ(dm.Nummern.Find(1), 0);
+}
+
+TEST_F(MemberRulesTest, ATakenNumberIsRefusedWithTheNextFreeOne)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(addMember());
+    EXPECT_FALSE(addMember(3));
+    ASSERT_EQ(prompts.informations.size(), 1);
+    EXPECT_EQ(prompts.informations.last(),
+              QStringLiteral("Die Mitgliedsnummer ist bereits in der Datenbank vorhanden.\rNächste freie Nummer ist 6."));
+    EXPECT_EQ(members().state(), Table::State::Insert); // nothing entered is lost
+    members().setInteger(u"ID", 6);
+    EXPECT_TRUE(members().post());
+    EXPECT_EQ(members().recordCount(), 6);
+}
+
+TEST_F(MemberRulesTest, NumbersFollowTheLastNumberNotTheGaps)
+{
+    for (int id : {1, 2, 7})
+        ASSERT_TRUE(addMember(id));
+    EXPECT_EQ(rules.lastMitgliedsID(), 7);
+    ASSERT_TRUE(members().insert());
+    EXPECT_EQ(members().asInteger(u"ID"), 8);
+    members().setInteger(u"ID", 5);
+    ASSERT_TRUE(members().post());
+    EXPECT_EQ(rules.lastMitgliedsID(), 7);
+
+    // deleting the highest member does not hand its number out again
+    ASSERT_TRUE(members().locate(QStringLiteral("ID"), {Value::integer(7)}));
+    ASSERT_TRUE(members().deleteRecord());
+    EXPECT_EQ(dm.Nummern.Find(7), -1);
+    ASSERT_TRUE(members().insert());
+    EXPECT_EQ(members().asInteger(u"ID"), 8);
+    members().cancel();
+}
+
+TEST_F(MemberRulesTest, AnEmptyNumberIsReportedAndStoredAsZero)
+{
+    ASSERT_TRUE(members().insert());
+    members().clearField(u"ID");
+    ASSERT_TRUE(members().post());
+    EXPECT_EQ(prompts.informations, QStringList({QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben.")}));
+    EXPECT_EQ(members().asInteger(u"ID"), 0);
+    EXPECT_FALSE(members().isNull(u"ID"));
+}
+
+TEST_F(MemberRulesTest, ChangingAnExistingNumberToATakenOneIsRefusedByTheKey)
+{
+    ASSERT_TRUE(addMember(1));
+    ASSERT_TRUE(addMember(2));
+    ASSERT_TRUE(members().edit());
+    members().setInteger(u"ID", 1);
+    QString error;
+    EXPECT_FALSE(members().post(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(members().state(), Table::State::Edit);
+    EXPECT_TRUE(prompts.informations.isEmpty());
+}
+
+TEST_F(MemberRulesTest, NewFormsOfAddressAreLearntExactly)
+{
+    settings.setAnrede({QStringLiteral("Herrn"), QStringLiteral("Frau")});
+    ASSERT_TRUE(addMember(-1, QStringLiteral("Dr.")));
+    ASSERT_TRUE(addMember(-1, QStringLiteral("Dr.")));
+    ASSERT_TRUE(addMember(-1, QStringLiteral("dr.")));
+    ASSERT_TRUE(addMember(-1, QStringLiteral("Frau")));
+    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Dr."), QStringLiteral("dr.")}));
+}
+
+TEST_F(MemberRulesTest, AnniversaryText)
+{
+    struct Case
+    {
+        QDate eintritt, geburt;
+        const char *text;
+    } cases[] = {
+        {QDate(2000, 5, 1), QDate(1970, 3, 3), "22-jähriges Vereinsjubiläum und 52-jährigen Geburtstag"},
+        {QDate(2000, 12, 20), QDate(), "22-jähriges Vereinsjubiläum"},
+        {QDate(2022, 1, 1), QDate(), ""},
+        {QDate(2022, 1, 1), QDate(1990, 12, 31), "32-jährigen Geburtstag"},
+        {QDate(), QDate(), ""},
+        {QDate(2030, 1, 1), QDate(2040, 1, 1), ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MemberRules::jubilaeum(c.eintritt, c.geburt, 2022), QString::fromUtf8(c.text));
+
+    ASSERT_TRUE(members().insert());
+    members().setDate(u"EintrittDatum", QDate(2000, 5, 1));
+    members().setDate(u"Geburtsdatum", QDate(1970, 3, 3));
+    ASSERT_TRUE(members().post());
+    EXPECT_EQ(members().asString(u"Jubilaeum"), QStringLiteral("22-jähriges Vereinsjubiläum und 52-jährigen Geburtstag"));
+}
+
+TEST_F(MemberRulesTest, CurrentPeriodPaidFollowsTheMode)
+{
+    ASSERT_TRUE(addMember(1));
+    ASSERT_TRUE(addMember(2));
+    addPayment(1, 2022, 0, 3); // quarter 3 of 2022
+    addPayment(2, 2022, 8, 0); // August 2022
+    struct Case
+    {
+        int mode;
+        bool member1, member2;
+    } cases[] = {{0, false, true}, {1, true, false}, {2, true, true}};
+    for (const Case &c : cases) {
+        settings.setZahlungszeitraum(c.mode);
+        ASSERT_TRUE(members().locate(QStringLiteral("ID"), {Value::integer(1)}));
+        EXPECT_EQ(members().asBool(u"BeitragAktuellBezahlt"), c.member1) << c.mode;
+        ASSERT_TRUE(members().locate(QStringLiteral("ID"), {Value::integer(2)}));
+        EXPECT_EQ(members().asBool(u"BeitragAktuellBezahlt"), c.member2) << c.mode;
+    }
+}
+
+TEST_F(MemberRulesTest, SuspendedRulesLeaveRecordsAlone)
+{
+    rules.setSuspended(true);
+    ASSERT_TRUE(members().insert());
+    EXPECT_TRUE(members().isNull(u"ID"));
+    members().setInteger(u"ID", 40);
+    ASSERT_TRUE(members().post());
+    EXPECT_EQ(rules.lastMitgliedsID(), 0);
+    EXPECT_EQ(dm.Nummern.Find(40), -1);
+    rules.setSuspended(false);
+}
+
+TEST(PaymentPeriods, PaidTestPerMode)
+{
+    Table p;
+    p.setFields(TDataModule1::paymentFields(), TDataModule1::paymentFileOrder());
+    auto row = [](int m, int y, Value month, Value quarter) {
+        return Row{Value::integer(m), Value::integer(y), month, quarter};
+    };
+    p.setRows({
+        row(7, 2022, Value::integer(3), Value::integer(0)),
+        row(8, 2022, Value::integer(0), Value::integer(0)),   // yearly
+        row(9, 2022, Value::integer(5), Value()),             // written by a direct-debit run
+        row(10, 2021, Value::integer(0), Value::integer(2)),
+    });
+    using PaymentPeriods::isPaid;
+    struct Case
+    {
+        int member, year, period;
+        PaymentPeriods::Mode mode;
+        bool paid;
+    } cases[] = {
+        {7, 2022, 3, PaymentPeriods::Monthly, true},
+        {7, 2022, 4, PaymentPeriods::Monthly, false},
+        {7, 2022, 0, PaymentPeriods::Yearly, true},
+        {9, 2022, 0, PaymentPeriods::Yearly, true},   // a monthly record counts for the year
+        {8, 2022, 1, PaymentPeriods::Monthly, false}, // a yearly record pays no month
+        {8, 2022, 0, PaymentPeriods::Yearly, true},
+        {9, 2022, 2, PaymentPeriods::Quarterly, false},
+        {10, 2021, 2, PaymentPeriods::Quarterly, true},
+        {10, 2022, 2, PaymentPeriods::Quarterly, false},
+        {11, 2022, 0, PaymentPeriods::Yearly, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isPaid(p, c.member, c.year, c.period, c.mode), c.paid) << c.member << " " << c.year << " " << c.period;
+
+    EXPECT_EQ(PaymentPeriods::currentPeriod(PaymentPeriods::Quarterly, QDate(2022, 8, 15)), 3);
+    EXPECT_EQ(PaymentPeriods::currentPeriod(PaymentPeriods::Monthly, QDate(2022, 8, 15)), 8);
+    EXPECT_EQ(PaymentPeriods::modeFromSetting(7), PaymentPeriods::Monthly);
+    EXPECT_EQ(PaymentPeriods::displayLines(p, 7, PaymentPeriods::Monthly), QStringList({QStringLiteral("3 - 2022")}));
+    EXPECT_EQ(PaymentPeriods::displayLines(p, 10, PaymentPeriods::Quarterly), QStringList({QStringLiteral("2 - 2021")}));
+    EXPECT_EQ(PaymentPeriods::displayLines(p, 8, PaymentPeriods::Yearly), QStringList({QStringLiteral("2022")}));
+}
