@@ -321,3 +321,24 @@ TEST(Datapacket, CloseWritesOnlyWhatChangedOrIsMissingAndAFailedLoadOverwritesNo
     EXPECT_TRUE(Datapacket::close(t, &error));
     EXPECT_EQ(fileBytes(path), broken);
 }
+
+TEST(Datapacket, OddFieldNamesAndCharactersBeyondTheCodePageSurviveAWrite)
+{
+    Table t;
+    t.setFields({FieldDef::string(QStringLiteral("Name "), 20), FieldDef::string(QStringLiteral("a=b"), 20),
+                 FieldDef::integer(QStringLiteral("RowState")), FieldDef::string(QStringLiteral("Wert (€)"), 20)});
+    t.setRows({{Value::text(QString::fromUtf8("😀 Łódź")), Value::text(QStringLiteral("x")), Value::integer(1),
+                Value::text(QString::fromUtf8("12 €"))}});
+    const QByteArray bytes = Datapacket::serialize(t);
+    EXPECT_TRUE(bytes.contains("attrname=\"Name_\" fieldname=\"Name \"")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("attrname=\"RowState_\" fieldname=\"RowState\""));
+    EXPECT_TRUE(bytes.contains("&#128512; &#321;\xf3" "d&#378;"));
+    Table back;
+    QString problem;
+    ASSERT_TRUE(readBytes(back, bytes, &problem)) << problem.toStdString();
+    ASSERT_EQ(back.fieldCount(), 4);
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(back.fields()[size_t(f)].name, t.fields()[size_t(f)].name);
+        EXPECT_EQ(back.slotValue(back.storedSlot(0), f), t.slotValue(t.storedSlot(0), f)) << f;
+    }
+}

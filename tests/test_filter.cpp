@@ -164,3 +164,18 @@ TEST(Filter, CaseSwitchAppliesToTheFilterInForce)
     t.setFiltered(true);
     EXPECT_EQ(t.recordCount(), 5);
 }
+
+TEST(Filter, SubtractionBeyondTheIntegerRangeMatchesNothing)
+{
+    Table t;
+    fillSmallMembers(t);
+    for (const char *e : {"ID - -2147483648 = 5", "-2147483648 - ID = 0", "ID-2147483647-10=0"}) {
+        ASSERT_TRUE(t.setFilter(QString::fromLatin1(e))) << e;
+        t.setFiltered(true);
+        EXPECT_EQ(t.recordCount(), 0) << e;
+        t.setFiltered(false);
+    }
+    QString error;
+    EXPECT_FALSE(t.setFilter(QStringLiteral("0-ID=1-2147483648-1"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("zu groß"))) << error.toStdString();
+}

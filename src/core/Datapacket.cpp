@@ -637,8 +637,14 @@ QString typeName(FieldType t)
 
 void appendEscaped(QByteArray &out, const QString &text)
 {
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            // one reference for the whole character, not one per half
+            out += "&#" + QByteArray::number(QChar::surrogateToUcs4(c, text.at(i + 1).unicode())) + ';';
+            ++i;
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
@@ -806,11 +812,26 @@ QByteArray serialize(const Table &table)
     attrNames.reserve(order.size());
     for (int f : order) {
         const FieldDef &def = fields[size_t(f)];
+        // a name that cannot stand as an attribute name is written with '_'
+        // in its place and kept whole in fieldname
+        QString attrName = def.name;
+        for (QChar &ch : attrName) {
+            if (QStringView(u" \t\r\n!#$%()*?=<>\"'&").contains(ch))
+                ch = u'_';
+        }
+        if (attrName == u"RowState")
+            attrName += u'_';
         QByteArray attr;
-        appendEscaped(attr, def.name);
+        appendEscaped(attr, attrName);
         attrNames.push_back(attr);
         const FieldType type = def.computed ? def.fileType : def.type;
-        out += "<FIELD attrname=\"" + attr + "\" fieldtype=\"" + fieldTypeText(type) + '"';
+        out += "<FIELD attrname=\"" + attr + '"';
+        if (attrName != def.name) {
+            out += " fieldname=\"";
+            appendEscaped(out, def.name);
+            out += '"';
+        }
+        out += QByteArray(" fieldtype=\"") + fieldTypeText(type) + '"';
         if (type == FieldType::String)
             out += " WIDTH=\"" + QByteArray::number(def.size > 0 ? def.size : 255) + '"';
         else if (type == FieldType::Currency)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -49,7 +50,10 @@ Value evalOperand(const Operand &o, const Table &t, int slot)
         const Value y = evalOperand(*o.b, t, slot);
         if (x.isNull() || y.isNull())
             return Value();
-        return Value::integer(x.toInt() - y.toInt());
+        const qint64 d = qint64(x.toInt()) - qint64(y.toInt());
+        if (d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
+            return Value(); // out of range compares as nothing
+        return Value::integer(qint32(d));
     }
     }
     return Value();
