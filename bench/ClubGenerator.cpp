@@ -1,11 +1,11 @@
 #include "ClubGenerator.h"
 
+#include "CpuClock.h"
+
 #include "core/Datapacket.h"
 #include "core/Money.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
-
-#include <QElapsedTimer>
 
 namespace {
 
@@ -157,19 +157,18 @@ bool ClubGenerator::fill(TDataModule1 &data, const Sizes &sizes, FillTimes *time
             return false;
         }
     }
-    QElapsedTimer clock;
-    clock.start();
+    double start = cpuMs();
     if (!fillMembers(*data.ClientDataSet1, sizes.members, error))
         return false;
-    times->members = double(clock.nsecsElapsed()) / 1e6;
-    clock.restart();
+    times->members = cpuMs() - start;
+    start = cpuMs();
     if (!fillBookings(*data.ClientDataSet5, sizes.bookings, sizes.members, error))
         return false;
-    times->bookings = double(clock.nsecsElapsed()) / 1e6;
-    clock.restart();
+    times->bookings = cpuMs() - start;
+    start = cpuMs();
     if (!fillPayments(*data.ClientDataBetrag2, sizes.payments, sizes.members, error))
         return false;
-    times->payments = double(clock.nsecsElapsed()) / 1e6;
+    times->payments = cpuMs() - start;
     return true;
 }
 

@@ -20,7 +20,7 @@ public:
         int payments = 200000;
     };
 
-    // Milliseconds each table took to fill through append/post.
+    // CPU milliseconds each table took to fill through append/post.
     struct FillTimes
     {
         double members = 0;

@@ -1,11 +1,13 @@
 // Timings of the table engine on a large club, next to pugixml and SQLite
 // doing the same work, and at half size to see that nothing grows faster
-// than the data. Each case runs a few times; the median is printed.
+// than the data. Each case runs a few times; the median CPU time is printed.
 
 #include "ClubGenerator.h"
+#include "CpuClock.h"
 
 #include "core/Cp1252.h"
 #include "core/Datapacket.h"
+#include "core/Filter.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 
@@ -17,9 +19,10 @@
 #include <pugixml.hpp>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,7 @@ struct Options
     int runs = 5;
     bool half = true;
     bool references = true;
+    std::string only; // run only the cases whose names contain this
 };
 
 // One timed case: its median, the first run (cold caches, indexes not built
@@ -50,11 +54,6 @@ struct Measure
 
 using Results = std::map<std::string, Measure>;
 
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // prepare runs untimed before each run; work returns the count.
 Measure measure(int runs, const std::function<void()> &prepare, const std::function<long long()> &work)
 {
@@ -63,9 +62,9 @@ Measure measure(int runs, const std::function<void()> &prepare, const std::funct
     for (int i = 0; i < std::max(1, runs); ++i) {
         if (prepare)
             prepare();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = cpuMs();
         const long long count = work();
-        times.push_back(msSince(start));
+        times.push_back(cpuMs() - start);
         if (i == 0)
             m.count = count;
         else if (count != m.count)
@@ -165,10 +164,26 @@ void resetFilter(Table &t)
     t.setFilterCaseInsensitive(true);
 }
 
-OurRun runOurs(int members, int runs)
+// Runs a case when its name contains the --only text (or there is none).
+struct Runner
+{
+    int runs;
+    std::string only;
+    Results *results;
+    bool wanted(const std::string &name) const { return only.empty() || name.find(only) != std::string::npos; }
+    void operator()(const std::string &name, const std::function<void()> &prepare,
+                    const std::function<long long()> &work) const
+    {
+        if (wanted(name))
+            (*results)[name] = measure(runs, prepare, work);
+    }
+};
+
+OurRun runOurs(int members, int runs, const std::string &only)
 {
     OurRun out;
     Results &r = out.results;
+    const Runner run{runs, only, &r};
     QTemporaryDir dir;
     if (!dir.isValid())
         die(QStringLiteral("no temporary folder"));
@@ -193,19 +208,17 @@ OurRun runOurs(int members, int runs)
 
     for (const auto &t : tables) {
         Table *table = t.table;
-        r[std::string("save ") + t.name] = measure(runs, nullptr, [&] {
+        run(std::string("save ") + t.name, nullptr, [&] {
             QString e;
             if (!Datapacket::save(*table, &e))
                 die(e);
             return (long long)table->storedRowCount();
         });
-        r[std::string("serialize ") + t.name] = measure(runs, nullptr, [&] {
-            return (long long)Datapacket::serialize(*table).size();
-        });
+        run(std::string("serialize ") + t.name, nullptr, [&] { return (long long)Datapacket::serialize(*table).size(); });
     }
     for (const auto &t : tables) {
         Table *table = t.table;
-        r[std::string("load ") + t.name] = measure(runs, nullptr, [&] {
+        run(std::string("load ") + t.name, nullptr, [&] {
             QString e;
             if (!Datapacket::load(*table, &e))
                 die(e);
@@ -219,19 +232,23 @@ OurRun runOurs(int members, int runs)
     // where a member load spends its time: parsing the bytes, or fitting them into the table
     {
         DataPacket packet;
-        r["  members: parse only"] = measure(runs, nullptr, [&] {
-            QString problem;
-            if (!Datapacket::parse(out.memberBytes, &packet, &problem))
-                die(problem);
-            return (long long)packet.rows.size();
+        QString problem;
+        if (!Datapacket::parse(out.memberBytes, &packet, &problem))
+            die(problem);
+        run("  members: parse only", nullptr, [&] {
+            DataPacket parsed;
+            QString why;
+            if (!Datapacket::parse(out.memberBytes, &parsed, &why))
+                die(why);
+            return (long long)parsed.rows.size();
         });
         DataPacket copy;
-        r["  members: apply only"] = measure(
-            runs, [&] { copy = packet; },
+        run(
+            "  members: apply only", [&] { copy = packet; },
             [&] {
-                QString problem;
-                if (!Datapacket::apply(*data.ClientDataSet1, std::move(copy), &problem))
-                    die(problem);
+                QString why;
+                if (!Datapacket::apply(*data.ClientDataSet1, std::move(copy), &why))
+                    die(why);
                 return (long long)data.ClientDataSet1->recordCount();
             });
     }
@@ -242,14 +259,18 @@ OurRun runOurs(int members, int runs)
         out.memberIds.push_back(m.valueAt(pos, idField).toInt());
 
     const QString evaluation = evaluationFilter();
-    r["filter evaluation"] = measure(runs, [&] { resetFilter(m); }, [&] { return timedFilter(m, evaluation, idField); });
+    run("filter evaluation", [&] { resetFilter(m); }, [&] { return timedFilter(m, evaluation, idField); });
     const QString chain = chainFilter(chainNumbers(members / 2));
-    r["filter ID<> chain"] = measure(runs, [&] { resetFilter(m); }, [&] { return timedFilter(m, chain, idField); });
+    run("filter ID<> chain", [&] { resetFilter(m); }, [&] { return timedFilter(m, chain, idField); });
+    run("  chain: parse only", nullptr, [&] {
+        QString why;
+        return FilterExpr::parse(chain, m, true, &why) ? 1LL : 0LL;
+    });
     resetFilter(m);
 
     Table &p = *data.ClientDataBetrag2;
-    auto paid = [&](const QString &fields, int period) {
-        return measure(runs, nullptr, [&, fields, period] {
+    auto paid = [&](const std::string &name, const QString &fields, int period) {
+        run(name, nullptr, [&, fields, period] {
             long long hits = 0;
             const Value year = Value::integer(kPaidYear), per = Value::integer(period);
             for (int id : out.memberIds) {
@@ -259,8 +280,72 @@ OurRun runOurs(int members, int runs)
             return hits;
         });
     };
-    r["paid test quarterly"] = paid(QStringLiteral("Mitgliedsnummer;Jahr;Quartal"), kPaidQuarter);
-    r["paid test monthly"] = paid(QStringLiteral("Mitgliedsnummer;Jahr;Monat"), kPaidMonth);
+    paid("paid test quarterly", QStringLiteral("Mitgliedsnummer;Jahr;Quartal"), kPaidQuarter);
+    paid("paid test monthly", QStringLiteral("Mitgliedsnummer;Jahr;Monat"), kPaidMonth);
+    return out;
+}
+
+// Runs our cases in a child process and hands back the results: each size
+// starts with a fresh heap, so neither pays (or saves) the other's page faults.
+Results runOursInChild(int members, int runs, const std::string &only, long *peakKiB)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        die(QStringLiteral("pipe failed"));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        die(QStringLiteral("fork failed"));
+    if (pid == 0) {
+        close(fds[0]);
+        const OurRun run = runOurs(members, runs, only);
+        std::string text;
+        for (const auto &[name, m] : run.results) {
+            char line[160];
+            std::snprintf(line, sizeof line, "\t%.6f\t%.6f\t%lld\n", m.median, m.first, m.count);
+            text += name + line;
+        }
+        const char *p = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, left);
+            if (n <= 0)
+                _exit(1);
+            p += n;
+            left -= size_t(n);
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(QStringLiteral("the half-size run failed"));
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    *peakKiB = usage.ru_maxrss;
+
+    Results out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find('\n', pos);
+        const std::string line = text.substr(pos, end - pos);
+        pos = end == std::string::npos ? text.size() : end + 1;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        Measure m;
+        std::sscanf(line.c_str() + tab + 1, "%lf\t%lf\t%lld", &m.median, &m.first, &m.count);
+        out[line.substr(0, tab)] = m;
+    }
     return out;
 }
 
@@ -522,9 +607,12 @@ Options parseOptions(int argc, char **argv)
             o.half = false;
         else if (a == "--no-reference")
             o.references = false;
+        else if (a == "--only" && i + 1 < argc)
+            o.only = argv[++i];
         else {
-            std::printf("usage: gildora_bench [--members N] [--runs N] [--no-half] [--no-reference]\n"
-                        "  N members, 5N bookings, 10N payments (default 20000); median of --runs runs (default 5)\n");
+            std::printf("usage: gildora_bench [--members N] [--runs N] [--no-half] [--no-reference] [--only TEXT]\n"
+                        "  N members, 5N bookings, 10N payments (default 20000); median of --runs runs (default 5);\n"
+                        "  --only runs just the cases whose names contain TEXT (for profiling)\n");
             std::exit(a == "--help" ? 0 : 2);
         }
     }
@@ -539,11 +627,18 @@ int main(int argc, char **argv)
     const Options opt = parseOptions(argc, argv);
     const int halfMembers = opt.members / 2;
 
-    std::printf("gildora_bench: %d members, %d bookings, %d payments; median of %d runs\n", opt.members,
+    std::printf("gildora_bench: %d members, %d bookings, %d payments; median CPU time of %d runs\n", opt.members,
                 opt.members * 5, opt.members * 10, opt.runs);
     std::fflush(stdout);
 
-    const OurRun full = runOurs(opt.members, opt.runs);
+    Results half; // run first, in a child, before this process grows its heap
+    long halfPeakKiB = 0;
+    if (opt.half && halfMembers > 0)
+        half = runOursInChild(halfMembers, opt.runs, opt.only, &halfPeakKiB);
+    const OurRun full = runOurs(opt.members, opt.runs, opt.only);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long fullPeakKiB = usage.ru_maxrss; // before the references add theirs
     std::printf("files: members %.1f MB, bookings %.1f MB, payments %.1f MB\n", full.memberBytes.size() / 1e6,
                 full.bookingBytes.size() / 1e6, full.paymentBytes.size() / 1e6);
     std::fflush(stdout);
@@ -572,6 +667,7 @@ int main(int argc, char **argv)
         {"serialize payments", "pugixml save", ReportRow::None},
         {"filter evaluation", "SQLite", ReportRow::NoSlower},
         {"filter ID<> chain", "SQLite", ReportRow::NoSlower},
+        {"  chain: parse only", "", ReportRow::None},
         {"paid test quarterly", "SQLite", ReportRow::NoSlower},
         {"paid test monthly", "SQLite", ReportRow::NoSlower},
     };
@@ -604,24 +700,23 @@ int main(int argc, char **argv)
         if (haveRef && row.goal == ReportRow::NoSlower && ref->second.count != ours->second.count)
             std::printf("  !! counts differ: ours %lld, reference %lld\n", ours->second.count, ref->second.count);
     }
-    std::printf("\ncounts: evaluation filter %lld members, chain %lld, paid quarterly %lld, paid monthly %lld\n",
-                full.results.at("filter evaluation").count, full.results.at("filter ID<> chain").count,
-                full.results.at("paid test quarterly").count, full.results.at("paid test monthly").count);
-    std::printf("first run (builds the look-up index): paid test quarterly %s ms, monthly %s ms\n",
-                fmt(full.results.at("paid test quarterly").first).c_str(),
-                fmt(full.results.at("paid test monthly").first).c_str());
+    std::printf("\n");
+    for (const char *name : {"filter evaluation", "filter ID<> chain", "paid test quarterly", "paid test monthly"}) {
+        const auto it = full.results.find(name);
+        if (it != full.results.end())
+            std::printf("%s: %lld hits, first run %s ms\n", name, it->second.count, fmt(it->second.first).c_str());
+    }
     for (const std::string &n : notes)
         std::printf("note: %s\n", n.c_str());
 
-    if (opt.half && halfMembers > 0) {
-        std::fflush(stdout);
-        const OurRun half = runOurs(halfMembers, opt.runs);
+    if (!half.empty()) {
         std::printf("\nlinearity: %d members against %d (2.00 is linear, 4.00 quadratic)\n", opt.members,
                     halfMembers);
         std::printf("%s %10s %10s %8s  %s\n", pad("case", 30).c_str(), "full ms", "half ms", "ratio", "goal");
         for (const ReportRow &row : rows) {
-            const auto a = full.results.find(row.name), b = half.results.find(row.name);
-            if (a == full.results.end() || b == half.results.end())
+            const auto a = full.results.find(row.name);
+            const auto b = half.find(row.name);
+            if (a == full.results.end() || b == half.end())
                 continue;
             const double ratio = b->second.median > 0 ? a->second.median / b->second.median : 0;
             // n log n and cache effects give a little over 2; quadratic work gives 4
@@ -633,9 +728,12 @@ int main(int argc, char **argv)
         }
     }
 
-    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak memory (ru_maxrss): %.1f MiB\n", double(usage.ru_maxrss) / 1024.0);
+    std::printf("\npeak memory (ru_maxrss): %.1f MiB at the end; %.1f MiB after our %d-member run", double(usage.ru_maxrss) / 1024.0,
+                double(fullPeakKiB) / 1024.0, opt.members);
+    if (halfPeakKiB > 0)
+        std::printf(", %.1f MiB for the %d-member run", double(halfPeakKiB) / 1024.0, halfMembers);
+    std::printf("\n");
     if (missed.empty()) {
         std::printf("all goals met\n");
     } else {
