@@ -1,6 +1,7 @@
 // Timings of the table engine on a large club, next to pugixml and SQLite
 // doing the same work, and at half size to see that nothing grows faster
-// than the data. Each case runs a few times; the median CPU time is printed.
+// than the data. Each case runs a few times; the median and the fastest run's
+// CPU time are printed.
 
 #include "ClubGenerator.h"
 #include "CpuClock.h"
@@ -37,28 +38,42 @@ namespace {
 struct Options
 {
     int members = 20000;
-    int runs = 5;
+    int runs = 7;
     bool half = true;
     bool references = true;
     std::string only; // run only the cases whose names contain this
 };
 
-// One timed case: its median, the first run (cold caches, indexes not built
-// yet) and a count that both sides must agree on.
+// One timed case: its median, its fastest run, the first run (cold caches,
+// indexes not built yet) and a count that both sides must agree on.
 struct Measure
 {
     double median = -1;
+    double min = -1;
     double first = -1;
     long long count = -1;
 };
 
 using Results = std::map<std::string, Measure>;
 
+Measure summarize(std::vector<double> times, long long count)
+{
+    Measure m;
+    m.count = count;
+    if (times.empty())
+        return m;
+    m.first = times.front();
+    std::sort(times.begin(), times.end());
+    m.median = times[times.size() / 2];
+    m.min = times.front();
+    return m;
+}
+
 // prepare runs untimed before each run; work returns the count.
 Measure measure(int runs, const std::function<void()> &prepare, const std::function<long long()> &work)
 {
     std::vector<double> times;
-    Measure m;
+    long long firstCount = -1;
     for (int i = 0; i < std::max(1, runs); ++i) {
         if (prepare)
             prepare();
@@ -66,14 +81,11 @@ Measure measure(int runs, const std::function<void()> &prepare, const std::funct
         const long long count = work();
         times.push_back(cpuMs() - start);
         if (i == 0)
-            m.count = count;
-        else if (count != m.count)
-            std::fprintf(stderr, "warning: run %d counted %lld, the first run %lld\n", i + 1, count, m.count);
+            firstCount = count;
+        else if (count != firstCount)
+            std::fprintf(stderr, "warning: run %d counted %lld, the first run %lld\n", i + 1, count, firstCount);
     }
-    m.first = times.front();
-    std::sort(times.begin(), times.end());
-    m.median = times[times.size() / 2];
-    return m;
+    return summarize(std::move(times), firstCount);
 }
 
 [[noreturn]] void die(const QString &message)
@@ -188,15 +200,22 @@ OurRun runOurs(int members, int runs, const std::string &only)
     if (!dir.isValid())
         die(QStringLiteral("no temporary folder"));
     TDataModule1 data(dir.path());
-    ClubGenerator generator;
+    // the same seed every time: each run refills the tables with the same club
     const ClubGenerator::Sizes sizes{members, members * 5, members * 10};
-    ClubGenerator::FillTimes fill;
+    std::vector<double> fillMembers, fillBookings, fillPayments;
     QString error;
-    if (!generator.fill(data, sizes, &fill, &error))
-        die(QStringLiteral("generator: %1").arg(error));
-    r["fill members (append/post)"] = {fill.members, fill.members, data.ClientDataSet1->recordCount()};
-    r["fill bookings (append/post)"] = {fill.bookings, fill.bookings, data.ClientDataSet5->recordCount()};
-    r["fill payments (append/post)"] = {fill.payments, fill.payments, data.ClientDataBetrag2->recordCount()};
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        ClubGenerator generator;
+        ClubGenerator::FillTimes fill;
+        if (!generator.fill(data, sizes, &fill, &error))
+            die(QStringLiteral("generator: %1").arg(error));
+        fillMembers.push_back(fill.members);
+        fillBookings.push_back(fill.bookings);
+        fillPayments.push_back(fill.payments);
+    }
+    r["fill members (append/post)"] = summarize(fillMembers, data.ClientDataSet1->recordCount());
+    r["fill bookings (append/post)"] = summarize(fillBookings, data.ClientDataSet5->recordCount());
+    r["fill payments (append/post)"] = summarize(fillPayments, data.ClientDataBetrag2->recordCount());
     if (!ClubGenerator::writeFiles(data, &error))
         die(error);
 
@@ -303,7 +322,7 @@ Results runOursInChild(int members, int runs, const std::string &only, long *pea
         std::string text;
         for (const auto &[name, m] : run.results) {
             char line[160];
-            std::snprintf(line, sizeof line, "\t%.6f\t%.6f\t%lld\n", m.median, m.first, m.count);
+            std::snprintf(line, sizeof line, "\t%.6f\t%.6f\t%.6f\t%lld\n", m.median, m.min, m.first, m.count);
             text += name + line;
         }
         const char *p = text.data();
@@ -343,7 +362,7 @@ Results runOursInChild(int members, int runs, const std::string &only, long *pea
         if (tab == std::string::npos)
             continue;
         Measure m;
-        std::sscanf(line.c_str() + tab + 1, "%lf\t%lf\t%lld", &m.median, &m.first, &m.count);
+        std::sscanf(line.c_str() + tab + 1, "%lf\t%lf\t%lf\t%lld", &m.median, &m.min, &m.first, &m.count);
         out[line.substr(0, tab)] = m;
     }
     return out;
@@ -611,7 +630,7 @@ Options parseOptions(int argc, char **argv)
             o.only = argv[++i];
         else {
             std::printf("usage: gildora_bench [--members N] [--runs N] [--no-half] [--no-reference] [--only TEXT]\n"
-                        "  N members, 5N bookings, 10N payments (default 20000); median of --runs runs (default 5);\n"
+                        "  N members, 5N bookings, 10N payments (default 20000); --runs runs per case (default 7);\n"
                         "  --only runs just the cases whose names contain TEXT (for profiling)\n");
             std::exit(a == "--help" ? 0 : 2);
         }
@@ -627,8 +646,9 @@ int main(int argc, char **argv)
     const Options opt = parseOptions(argc, argv);
     const int halfMembers = opt.members / 2;
 
-    std::printf("gildora_bench: %d members, %d bookings, %d payments; median CPU time of %d runs\n", opt.members,
-                opt.members * 5, opt.members * 10, opt.runs);
+    std::printf("gildora_bench: %d members, %d bookings, %d payments; CPU time of %d runs per case in ms\n"
+                "(median and fastest run; verdicts use the fastest, which other work on the machine cannot slow)\n",
+                opt.members, opt.members * 5, opt.members * 10, opt.runs);
     std::fflush(stdout);
 
     Results half; // run first, in a child, before this process grows its heap
@@ -672,30 +692,42 @@ int main(int argc, char **argv)
         {"paid test monthly", "SQLite", ReportRow::NoSlower},
     };
 
-    std::printf("\n%s %10s %10s %8s  %-14s %s\n", pad("case", 30).c_str(), "ours ms", "ref ms", "ratio", "reference",
-                "goal");
+    auto ratioText = [](double a, double b) {
+        char buf[32] = "-";
+        if (a > 0 && b > 0)
+            std::snprintf(buf, sizeof buf, "%.2f", a / b);
+        return std::string(buf);
+    };
+    std::printf("\n%s %9s %9s %9s %9s %7s %7s  %-14s %s\n", pad("case", 29).c_str(), "ours med", "ours min",
+                "ref med", "ref min", "ratio", "r(min)", "reference", "goal");
     std::vector<std::string> missed;
     for (const ReportRow &row : rows) {
         const auto ours = full.results.find(row.name);
         if (ours == full.results.end())
             continue;
         const auto ref = refs.find(row.name);
-        const bool haveRef = ref != refs.end() && ref->second.median > 0;
-        const double ratio = haveRef ? ours->second.median / ref->second.median : -1;
+        const bool haveRef = ref != refs.end() && ref->second.min > 0;
         std::string verdict;
-        if (haveRef && row.goal == ReportRow::WithinTwice)
-            verdict = ratio <= 2.0 ? "ok (<= 2x)" : "MISSED (> 2x)";
-        else if (haveRef && row.goal == ReportRow::NoSlower)
-            verdict = ratio <= 1.0 ? "ok (<= 1x)" : "MISSED (slower)";
-        else if (!haveRef && row.goal != ReportRow::None && !row.reference.empty())
+        if (haveRef && row.goal != ReportRow::None) {
+            const double limit = row.goal == ReportRow::WithinTwice ? 2.0 : 1.0;
+            const bool ok = ours->second.min / ref->second.min <= limit;
+            const bool okByMedian = ours->second.median / ref->second.median <= limit;
+            if (ok)
+                verdict = limit == 2.0 ? "ok (<= 2x)" : "ok (<= 1x)";
+            else
+                verdict = limit == 2.0 ? "MISSED (> 2x)" : "MISSED (slower)";
+            if (ok != okByMedian)
+                verdict += okByMedian ? ", median ok" : ", median over";
+            if (!ok)
+                missed.push_back(row.name);
+        } else if (row.goal != ReportRow::None) {
             verdict = "no reference";
-        if (verdict.rfind("MISSED", 0) == 0)
-            missed.push_back(row.name);
-        char ratioText[32] = "-";
-        if (haveRef)
-            std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
-        std::printf("%s %10s %10s %8s  %-14s %s\n", pad(row.name, 30).c_str(), fmt(ours->second.median).c_str(),
-                    haveRef ? fmt(ref->second.median).c_str() : "-", ratioText,
+        }
+        std::printf("%s %9s %9s %9s %9s %7s %7s  %-14s %s\n", pad(row.name, 29).c_str(),
+                    fmt(ours->second.median).c_str(), fmt(ours->second.min).c_str(),
+                    haveRef ? fmt(ref->second.median).c_str() : "-", haveRef ? fmt(ref->second.min).c_str() : "-",
+                    haveRef ? ratioText(ours->second.median, ref->second.median).c_str() : "-",
+                    haveRef ? ratioText(ours->second.min, ref->second.min).c_str() : "-",
                     haveRef ? row.reference.c_str() : "-", verdict.c_str());
         if (haveRef && row.goal == ReportRow::NoSlower && ref->second.count != ours->second.count)
             std::printf("  !! counts differ: ours %lld, reference %lld\n", ours->second.count, ref->second.count);
@@ -712,19 +744,25 @@ int main(int argc, char **argv)
     if (!half.empty()) {
         std::printf("\nlinearity: %d members against %d (2.00 is linear, 4.00 quadratic)\n", opt.members,
                     halfMembers);
-        std::printf("%s %10s %10s %8s  %s\n", pad("case", 30).c_str(), "full ms", "half ms", "ratio", "goal");
+        std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad("case", 29).c_str(), "full med", "half med", "ratio",
+                    "full min", "half min", "r(min)", "goal");
         for (const ReportRow &row : rows) {
             const auto a = full.results.find(row.name);
             const auto b = half.find(row.name);
             if (a == full.results.end() || b == half.end())
                 continue;
-            const double ratio = b->second.median > 0 ? a->second.median / b->second.median : 0;
             // n log n and cache effects give a little over 2; quadratic work gives 4
-            const bool linear = ratio <= 2.5;
+            const bool linear = b->second.min > 0 && a->second.min / b->second.min <= 2.5;
+            const bool linearByMedian = b->second.median > 0 && a->second.median / b->second.median <= 2.5;
+            std::string verdict = linear ? "ok" : "MISSED (grows faster than the data)";
+            if (linear != linearByMedian)
+                verdict += linearByMedian ? ", median ok" : ", median over";
             if (!linear)
                 missed.push_back("linearity of " + row.name);
-            std::printf("%s %10s %10s %8.2f  %s\n", pad(row.name, 30).c_str(), fmt(a->second.median).c_str(),
-                        fmt(b->second.median).c_str(), ratio, linear ? "ok" : "MISSED (grows faster than the data)");
+            std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad(row.name, 29).c_str(), fmt(a->second.median).c_str(),
+                        fmt(b->second.median).c_str(), ratioText(a->second.median, b->second.median).c_str(),
+                        fmt(a->second.min).c_str(), fmt(b->second.min).c_str(),
+                        ratioText(a->second.min, b->second.min).c_str(), verdict.c_str());
         }
     }
 
