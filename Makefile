@@ -37,7 +37,7 @@ sanitize: deps
 # libFuzzer targets (clang only).
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGILDORA_FUZZ=ON -DGILDORA_TESTS=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target gildora_fuzz
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz
