@@ -152,7 +152,7 @@ void MemberRules::refreshMemberWindow()
     for (int i = 0; i < classes.storedRowCount() && fName >= 0 && fBeitrag >= 0; ++i) {
         const int slot = classes.storedSlot(i);
         if (classes.slotValue(slot, fName).toText() == cls && !cls.isEmpty()) {
-            m_hooks->setAmountText(Money::format(classes.slotValue(slot, fBeitrag).toMoney()));
+            m_hooks->setAmountText(Money::formatPlain(classes.slotValue(slot, fBeitrag).toMoney(), false) + QStringLiteral(" €"));
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/TAboutF.h"
+#include "ui/TDatenEingebenF.h"
 #include "ui/TMainForm.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
@@ -14,6 +15,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
+    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, mainForm.get());
     zellenZeigen = new TZellenZeigenF(settings, columns, prompts, mainForm.get());
     umfrage = new TUmfrageF(prompts, mainForm.get());
 
@@ -21,6 +23,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     windows.about = about;
     windows.zellenZeigen = zellenZeigen;
     windows.umfrage = umfrage;
+    windows.datenEingeben = datenEingeben;
     mainForm->attach(*dm, *rules, windows);
 }
 

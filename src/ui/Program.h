@@ -11,6 +11,7 @@ class Prompts;
 class SettingsStore;
 class TAboutF;
 class TDataModule1;
+class TDatenEingebenF;
 class TMainForm;
 class TUmfrageF;
 class TZellenZeigenF;
@@ -35,6 +36,7 @@ public:
     TAboutF *about = nullptr;
     std::unique_ptr<TDataModule1> dm;
     std::unique_ptr<MemberRules> rules;
+    TDatenEingebenF *datenEingeben = nullptr;
     TZellenZeigenF *zellenZeigen = nullptr;
     TUmfrageF *umfrage = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
 #include "ui/TAboutF.h"
+#include "ui/TDatenEingebenF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TableModel.h"
@@ -110,10 +111,13 @@ void TMainForm::buildMenus()
     addEntry(programm, QStringLiteral("Beenden"), &TMainForm::onBeenden);
 
     QMenu *mitglieder = menuBar()->addMenu(QStringLiteral("Mitglieder"));
-    for (const char *e : {"Neu", "Bearbeiten", "Auswerten / Suchen / Filtern", "Sammellöschen",
-                          "Geburtstage und Jubiläen anzeigen", "Beitrag buchen", "Beitragssäumige anzeigen",
-                          "Spendenquittung erstellen", "Austritte anzeigen", "Beitragsklassen", "Exportieren"})
+    addEntry(mitglieder, QStringLiteral("Neu"), &TMainForm::onMitgliedNeu);
+    addEntry(mitglieder, QStringLiteral("Bearbeiten"), &TMainForm::onMitgliedBearbeiten);
+    for (const char *e : {"Auswerten / Suchen / Filtern", "Sammellöschen", "Geburtstage und Jubiläen anzeigen", "Beitrag buchen",
+                          "Beitragssäumige anzeigen", "Spendenquittung erstellen", "Austritte anzeigen"})
         addEntry(mitglieder, QString::fromUtf8(e), nullptr);
+    addEntry(mitglieder, QStringLiteral("Beitragsklassen"), &TMainForm::onBeitragsklassen);
+    addEntry(mitglieder, QStringLiteral("Exportieren"), nullptr);
 
     QMenu *buchungen = menuBar()->addMenu(QStringLiteral("Buchungen"));
     for (const char *e : {"Neu", "Bearbeiten", "Auswerten", "Buchungskonten", "Bestandskonten umbuchen",
@@ -196,6 +200,10 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &wind
     m_dm = &dm;
     m_rules = &rules;
     m_windows = windows;
+    // entries whose window was not made stay greyed out
+    action(QStringLiteral("Mitglieder"), QStringLiteral("Neu"))->setEnabled(windows.datenEingeben);
+    action(QStringLiteral("Mitglieder"), QStringLiteral("Bearbeiten"))->setEnabled(windows.datenEingeben);
+    action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragsklassen"))->setEnabled(windows.beitragsklassen);
 
     m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 memberDesignWidths(), m_tabs);
@@ -393,6 +401,25 @@ void TMainForm::onSpaltenAnpassen()
         return;
     m_windows.zellenZeigen->exec();
     applyColumns();
+}
+
+void TMainForm::onMitgliedNeu()
+{
+    if (!m_windows.datenEingeben || !m_dm->ClientDataSet1->insert())
+        return;
+    m_windows.datenEingeben->exec();
+}
+
+void TMainForm::onMitgliedBearbeiten()
+{
+    if (m_windows.datenEingeben)
+        m_windows.datenEingeben->exec();
+}
+
+void TMainForm::onBeitragsklassen()
+{
+    if (m_windows.beitragsklassen)
+        m_windows.beitragsklassen->exec();
 }
 
 void TMainForm::onBeenden()

@@ -8,12 +8,14 @@ class MemberColumns;
 class MemberRules;
 class Prompts;
 class QAction;
+class QDialog;
 class QMenu;
 class QTabWidget;
 class QTimer;
 class SettingsStore;
 class TAboutF;
 class TDataModule1;
+class TDatenEingebenF;
 class TUmfrageF;
 class TZellenZeigenF;
 
@@ -38,6 +40,8 @@ public:
         TAboutF *about = nullptr;
         TZellenZeigenF *zellenZeigen = nullptr;
         TUmfrageF *umfrage = nullptr;
+        TDatenEingebenF *datenEingeben = nullptr;
+        QDialog *beitragsklassen = nullptr;
     };
     // Hands over what was created after the main window.
     void attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows);
@@ -74,6 +78,9 @@ private:
     void requestEnd();
 
     void onSpaltenAnpassen();
+    void onMitgliedNeu();
+    void onMitgliedBearbeiten();
+    void onBeitragsklassen();
     void onBeenden();
     void onMitgliedLoeschen();
     void onBuchungLoeschen();
