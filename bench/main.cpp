@@ -38,36 +38,34 @@ namespace {
 struct Options
 {
     int members = 20000;
-    int runs = 7;
+    int runs = 5;
+    int rounds = 3; // half and full size take turns, so both meet the same load
     bool half = true;
     bool references = true;
     std::string only; // run only the cases whose names contain this
 };
 
-// One timed case: its median, its fastest run, the first run (cold caches,
-// indexes not built yet) and a count that both sides must agree on.
+// One timed case: the CPU time of every run (the first one in a fresh
+// process comes first: cold caches, indexes not built yet) and a count that
+// both sides, and every run, must agree on.
 struct Measure
 {
-    double median = -1;
-    double min = -1;
-    double first = -1;
+    std::vector<double> times;
     long long count = -1;
+
+    double first() const { return times.empty() ? -1 : times.front(); }
+    double min() const { return times.empty() ? -1 : *std::min_element(times.begin(), times.end()); }
+    double median() const
+    {
+        if (times.empty())
+            return -1;
+        std::vector<double> t = times;
+        std::nth_element(t.begin(), t.begin() + long(t.size() / 2), t.end());
+        return t[t.size() / 2];
+    }
 };
 
 using Results = std::map<std::string, Measure>;
-
-Measure summarize(std::vector<double> times, long long count)
-{
-    Measure m;
-    m.count = count;
-    if (times.empty())
-        return m;
-    m.first = times.front();
-    std::sort(times.begin(), times.end());
-    m.median = times[times.size() / 2];
-    m.min = times.front();
-    return m;
-}
 
 // prepare runs untimed before each run; work returns the count.
 Measure measure(int runs, const std::function<void()> &prepare, const std::function<long long()> &work)
@@ -85,7 +83,7 @@ Measure measure(int runs, const std::function<void()> &prepare, const std::funct
         else if (count != firstCount)
             std::fprintf(stderr, "warning: run %d counted %lld, the first run %lld\n", i + 1, count, firstCount);
     }
-    return summarize(std::move(times), firstCount);
+    return {std::move(times), firstCount};
 }
 
 [[noreturn]] void die(const QString &message)
@@ -213,9 +211,9 @@ OurRun runOurs(int members, int runs, const std::string &only)
         fillBookings.push_back(fill.bookings);
         fillPayments.push_back(fill.payments);
     }
-    r["fill members (append/post)"] = summarize(fillMembers, data.ClientDataSet1->recordCount());
-    r["fill bookings (append/post)"] = summarize(fillBookings, data.ClientDataSet5->recordCount());
-    r["fill payments (append/post)"] = summarize(fillPayments, data.ClientDataBetrag2->recordCount());
+    r["fill members (append/post)"] = {fillMembers, data.ClientDataSet1->recordCount()};
+    r["fill bookings (append/post)"] = {fillBookings, data.ClientDataSet5->recordCount()};
+    r["fill payments (append/post)"] = {fillPayments, data.ClientDataBetrag2->recordCount()};
     if (!ClubGenerator::writeFiles(data, &error))
         die(error);
 
@@ -301,70 +299,6 @@ OurRun runOurs(int members, int runs, const std::string &only)
     };
     paid("paid test quarterly", QStringLiteral("Mitgliedsnummer;Jahr;Quartal"), kPaidQuarter);
     paid("paid test monthly", QStringLiteral("Mitgliedsnummer;Jahr;Monat"), kPaidMonth);
-    return out;
-}
-
-// Runs our cases in a child process and hands back the results: each size
-// starts with a fresh heap, so neither pays (or saves) the other's page faults.
-Results runOursInChild(int members, int runs, const std::string &only, long *peakKiB)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        die(QStringLiteral("pipe failed"));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        die(QStringLiteral("fork failed"));
-    if (pid == 0) {
-        close(fds[0]);
-        const OurRun run = runOurs(members, runs, only);
-        std::string text;
-        for (const auto &[name, m] : run.results) {
-            char line[160];
-            std::snprintf(line, sizeof line, "\t%.6f\t%.6f\t%.6f\t%lld\n", m.median, m.min, m.first, m.count);
-            text += name + line;
-        }
-        const char *p = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            const ssize_t n = write(fds[1], p, left);
-            if (n <= 0)
-                _exit(1);
-            p += n;
-            left -= size_t(n);
-        }
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        die(QStringLiteral("the half-size run failed"));
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    *peakKiB = usage.ru_maxrss;
-
-    Results out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t end = text.find('\n', pos);
-        const std::string line = text.substr(pos, end - pos);
-        pos = end == std::string::npos ? text.size() : end + 1;
-        const size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        Measure m;
-        std::sscanf(line.c_str() + tab + 1, "%lf\t%lf\t%lf\t%lld", &m.median, &m.min, &m.first, &m.count);
-        out[line.substr(0, tab)] = m;
-    }
     return out;
 }
 
@@ -581,6 +515,147 @@ void runSqlite(const OurRun &ours, int members, int runs, Results &r, std::vecto
     r["paid test monthly"] = paid("Monat", kPaidMonth);
 }
 
+// --- one size in a child process -------------------------------------------------
+
+// Everything one process measured at one size.
+struct Suite
+{
+    Results ours, refs;
+    std::vector<std::string> notes;
+    long peakKiB = 0; // after our cases, before the references
+    qsizetype fileBytes[3] = {0, 0, 0};
+
+    void merge(const Suite &o)
+    {
+        for (auto [mine, theirs] : {std::pair{&ours, &o.ours}, std::pair{&refs, &o.refs}}) {
+            for (const auto &[name, m] : *theirs) {
+                Measure &into = (*mine)[name];
+                if (into.count >= 0 && into.count != m.count)
+                    std::fprintf(stderr, "warning: %s counted %lld, an earlier round %lld\n", name.c_str(), m.count,
+                                 into.count);
+                into.count = m.count;
+                into.times.insert(into.times.end(), m.times.begin(), m.times.end());
+            }
+        }
+        if (notes.empty())
+            notes = o.notes;
+        peakKiB = std::max(peakKiB, o.peakKiB);
+        std::copy(std::begin(o.fileBytes), std::end(o.fileBytes), std::begin(fileBytes));
+    }
+};
+
+std::string encode(const Suite &s)
+{
+    std::string out;
+    for (const auto &[tag, results] : {std::pair{'O', &s.ours}, std::pair{'R', &s.refs}}) {
+        for (const auto &[name, m] : *results) {
+            out += std::string(1, tag) + '\t' + name + '\t' + std::to_string(m.count);
+            for (double t : m.times) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "\t%.6f", t);
+                out += buf;
+            }
+            out += '\n';
+        }
+    }
+    for (const std::string &n : s.notes)
+        out += "N\t" + n + '\n';
+    out += "P\t" + std::to_string(s.peakKiB) + '\n';
+    out += "F\t" + std::to_string(s.fileBytes[0]) + '\t' + std::to_string(s.fileBytes[1]) + '\t'
+        + std::to_string(s.fileBytes[2]) + '\n';
+    return out;
+}
+
+Suite decode(const std::string &text)
+{
+    Suite s;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::vector<std::string> parts;
+        for (size_t a = pos; a <= end;) {
+            const size_t b = std::min(text.find('\t', a), end);
+            parts.push_back(text.substr(a, b - a));
+            a = b + 1;
+        }
+        pos = end + 1;
+        const char tag = parts[0].empty() ? '?' : parts[0][0];
+        if ((tag == 'O' || tag == 'R') && parts.size() >= 3) {
+            Measure &m = (tag == 'O' ? s.ours : s.refs)[parts[1]];
+            m.count = std::stoll(parts[2]);
+            for (size_t i = 3; i < parts.size(); ++i)
+                m.times.push_back(std::stod(parts[i]));
+        } else if (tag == 'N' && parts.size() >= 2) {
+            s.notes.push_back(parts[1]);
+        } else if (tag == 'P' && parts.size() >= 2) {
+            s.peakKiB = std::stol(parts[1]);
+        } else if (tag == 'F' && parts.size() >= 4) {
+            for (int i = 0; i < 3; ++i)
+                s.fileBytes[i] = std::stoll(parts[size_t(i) + 1]);
+        }
+    }
+    return s;
+}
+
+// Each size runs in a process of its own: a fresh heap, so no size pays (or
+// saves) another's page faults. The references run in the same process, right
+// after our cases, so both see the same load on the machine.
+Suite runSuiteInChild(int members, int runs, const std::string &only, bool references)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        die(QStringLiteral("pipe failed"));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        die(QStringLiteral("fork failed"));
+    if (pid == 0) {
+        close(fds[0]);
+        Suite s;
+        {
+            OurRun ours = runOurs(members, runs, only);
+            s.ours = std::move(ours.results);
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            s.peakKiB = usage.ru_maxrss;
+            s.fileBytes[0] = ours.memberBytes.size();
+            s.fileBytes[1] = ours.bookingBytes.size();
+            s.fileBytes[2] = ours.paymentBytes.size();
+            if (references) {
+                runPugixml(ours, runs, s.refs, s.notes);
+                runSqlite(ours, members, runs, s.refs, s.notes);
+            }
+        }
+        const std::string text = encode(s);
+        const char *p = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, left);
+            if (n <= 0)
+                _exit(1);
+            p += n;
+            left -= size_t(n);
+        }
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(QStringLiteral("the run with %1 members failed").arg(members));
+    return decode(text);
+}
+
 // --- report ----------------------------------------------------------------------
 
 std::string fmt(double ms)
@@ -622,6 +697,8 @@ Options parseOptions(int argc, char **argv)
             number(&o.members);
         else if (a == "--runs")
             number(&o.runs);
+        else if (a == "--rounds")
+            number(&o.rounds);
         else if (a == "--no-half")
             o.half = false;
         else if (a == "--no-reference")
@@ -629,8 +706,9 @@ Options parseOptions(int argc, char **argv)
         else if (a == "--only" && i + 1 < argc)
             o.only = argv[++i];
         else {
-            std::printf("usage: gildora_bench [--members N] [--runs N] [--no-half] [--no-reference] [--only TEXT]\n"
-                        "  N members, 5N bookings, 10N payments (default 20000); --runs runs per case (default 7);\n"
+            std::printf("usage: gildora_bench [--members N] [--runs N] [--rounds N] [--no-half] [--no-reference] [--only TEXT]\n"
+                        "  N members, 5N bookings, 10N payments (default 20000); each case runs --runs times\n"
+                        "  (default 5) in each of --rounds fresh processes per size (default 3);\n"
                         "  --only runs just the cases whose names contain TEXT (for profiling)\n");
             std::exit(a == "--help" ? 0 : 2);
         }
@@ -646,29 +724,20 @@ int main(int argc, char **argv)
     const Options opt = parseOptions(argc, argv);
     const int halfMembers = opt.members / 2;
 
-    std::printf("gildora_bench: %d members, %d bookings, %d payments; CPU time of %d runs per case in ms\n"
+    std::printf("gildora_bench: %d members, %d bookings, %d payments; CPU ms of %d runs x %d rounds per case\n"
                 "(median and fastest run; verdicts use the fastest, which other work on the machine cannot slow)\n",
-                opt.members, opt.members * 5, opt.members * 10, opt.runs);
+                opt.members, opt.members * 5, opt.members * 10, opt.runs, opt.rounds);
     std::fflush(stdout);
 
-    Results half; // run first, in a child, before this process grows its heap
-    long halfPeakKiB = 0;
-    if (opt.half && halfMembers > 0)
-        half = runOursInChild(halfMembers, opt.runs, opt.only, &halfPeakKiB);
-    const OurRun full = runOurs(opt.members, opt.runs, opt.only);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long fullPeakKiB = usage.ru_maxrss; // before the references add theirs
-    std::printf("files: members %.1f MB, bookings %.1f MB, payments %.1f MB\n", full.memberBytes.size() / 1e6,
-                full.bookingBytes.size() / 1e6, full.paymentBytes.size() / 1e6);
-    std::fflush(stdout);
-
-    Results refs;
-    std::vector<std::string> notes;
-    if (opt.references) {
-        runPugixml(full, opt.runs, refs, notes);
-        runSqlite(full, opt.members, opt.runs, refs, notes);
+    Suite full, half;
+    for (int round = 0; round < opt.rounds; ++round) {
+        if (opt.half && halfMembers > 0)
+            half.merge(runSuiteInChild(halfMembers, opt.runs, opt.only, false));
+        full.merge(runSuiteInChild(opt.members, opt.runs, opt.only, opt.references));
     }
+    const Results &refs = full.refs;
+    std::printf("files: members %.1f MB, bookings %.1f MB, payments %.1f MB\n", double(full.fileBytes[0]) / 1e6,
+                double(full.fileBytes[1]) / 1e6, double(full.fileBytes[2]) / 1e6);
 
     const std::vector<ReportRow> rows = {
         {"fill members (append/post)", "", ReportRow::None},
@@ -702,16 +771,16 @@ int main(int argc, char **argv)
                 "ref med", "ref min", "ratio", "r(min)", "reference", "goal");
     std::vector<std::string> missed;
     for (const ReportRow &row : rows) {
-        const auto ours = full.results.find(row.name);
-        if (ours == full.results.end())
+        const auto ours = full.ours.find(row.name);
+        if (ours == full.ours.end())
             continue;
         const auto ref = refs.find(row.name);
-        const bool haveRef = ref != refs.end() && ref->second.min > 0;
+        const bool haveRef = ref != refs.end() && ref->second.min() > 0;
         std::string verdict;
         if (haveRef && row.goal != ReportRow::None) {
             const double limit = row.goal == ReportRow::WithinTwice ? 2.0 : 1.0;
-            const bool ok = ours->second.min / ref->second.min <= limit;
-            const bool okByMedian = ours->second.median / ref->second.median <= limit;
+            const bool ok = ours->second.min() / ref->second.min() <= limit;
+            const bool okByMedian = ours->second.median() / ref->second.median() <= limit;
             if (ok)
                 verdict = limit == 2.0 ? "ok (<= 2x)" : "ok (<= 1x)";
             else
@@ -724,53 +793,53 @@ int main(int argc, char **argv)
             verdict = "no reference";
         }
         std::printf("%s %9s %9s %9s %9s %7s %7s  %-14s %s\n", pad(row.name, 29).c_str(),
-                    fmt(ours->second.median).c_str(), fmt(ours->second.min).c_str(),
-                    haveRef ? fmt(ref->second.median).c_str() : "-", haveRef ? fmt(ref->second.min).c_str() : "-",
-                    haveRef ? ratioText(ours->second.median, ref->second.median).c_str() : "-",
-                    haveRef ? ratioText(ours->second.min, ref->second.min).c_str() : "-",
+                    fmt(ours->second.median()).c_str(), fmt(ours->second.min()).c_str(),
+                    haveRef ? fmt(ref->second.median()).c_str() : "-", haveRef ? fmt(ref->second.min()).c_str() : "-",
+                    haveRef ? ratioText(ours->second.median(), ref->second.median()).c_str() : "-",
+                    haveRef ? ratioText(ours->second.min(), ref->second.min()).c_str() : "-",
                     haveRef ? row.reference.c_str() : "-", verdict.c_str());
         if (haveRef && row.goal == ReportRow::NoSlower && ref->second.count != ours->second.count)
             std::printf("  !! counts differ: ours %lld, reference %lld\n", ours->second.count, ref->second.count);
     }
     std::printf("\n");
     for (const char *name : {"filter evaluation", "filter ID<> chain", "paid test quarterly", "paid test monthly"}) {
-        const auto it = full.results.find(name);
-        if (it != full.results.end())
-            std::printf("%s: %lld hits, first run %s ms\n", name, it->second.count, fmt(it->second.first).c_str());
+        const auto it = full.ours.find(name);
+        if (it != full.ours.end())
+            std::printf("%s: %lld hits, first run %s ms\n", name, it->second.count, fmt(it->second.first()).c_str());
     }
-    for (const std::string &n : notes)
+    for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 
-    if (!half.empty()) {
+    if (!half.ours.empty()) {
         std::printf("\nlinearity: %d members against %d (2.00 is linear, 4.00 quadratic)\n", opt.members,
                     halfMembers);
         std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad("case", 29).c_str(), "full med", "half med", "ratio",
                     "full min", "half min", "r(min)", "goal");
         for (const ReportRow &row : rows) {
-            const auto a = full.results.find(row.name);
-            const auto b = half.find(row.name);
-            if (a == full.results.end() || b == half.end())
+            const auto a = full.ours.find(row.name);
+            const auto b = half.ours.find(row.name);
+            if (a == full.ours.end() || b == half.ours.end())
                 continue;
             // n log n and cache effects give a little over 2; quadratic work gives 4
-            const bool linear = b->second.min > 0 && a->second.min / b->second.min <= 2.5;
-            const bool linearByMedian = b->second.median > 0 && a->second.median / b->second.median <= 2.5;
+            const bool linear = b->second.min() > 0 && a->second.min() / b->second.min() <= 2.5;
+            const bool linearByMedian = b->second.median() > 0 && a->second.median() / b->second.median() <= 2.5;
             std::string verdict = linear ? "ok" : "MISSED (grows faster than the data)";
             if (linear != linearByMedian)
                 verdict += linearByMedian ? ", median ok" : ", median over";
             if (!linear)
                 missed.push_back("linearity of " + row.name);
-            std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad(row.name, 29).c_str(), fmt(a->second.median).c_str(),
-                        fmt(b->second.median).c_str(), ratioText(a->second.median, b->second.median).c_str(),
-                        fmt(a->second.min).c_str(), fmt(b->second.min).c_str(),
-                        ratioText(a->second.min, b->second.min).c_str(), verdict.c_str());
+            std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad(row.name, 29).c_str(), fmt(a->second.median()).c_str(),
+                        fmt(b->second.median()).c_str(), ratioText(a->second.median(), b->second.median()).c_str(),
+                        fmt(a->second.min()).c_str(), fmt(b->second.min()).c_str(),
+                        ratioText(a->second.min(), b->second.min()).c_str(), verdict.c_str());
         }
     }
 
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("\npeak memory (ru_maxrss): %.1f MiB at the end; %.1f MiB after our %d-member run", double(usage.ru_maxrss) / 1024.0,
-                double(fullPeakKiB) / 1024.0, opt.members);
-    if (halfPeakKiB > 0)
-        std::printf(", %.1f MiB for the %d-member run", double(halfPeakKiB) / 1024.0, halfMembers);
+    // the children's peaks: ours alone, before the references ran
+    std::printf("\npeak memory (ru_maxrss) of our cases: %.1f MiB with %d members", double(full.peakKiB) / 1024.0,
+                opt.members);
+    if (half.peakKiB > 0)
+        std::printf(", %.1f MiB with %d", double(half.peakKiB) / 1024.0, halfMembers);
     std::printf("\n");
     if (missed.empty()) {
         std::printf("all goals met\n");
