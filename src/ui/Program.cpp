@@ -3,6 +3,9 @@
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/TAboutF.h"
+#include "ui/TBeitragBuchenF.h"
+#include "ui/TBeitragssaumF.h"
+#include "ui/DataGrid.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TMainForm.h"
 #include "ui/TUmfrageF.h"
@@ -16,6 +19,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
     datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, mainForm.get());
+    beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, mainForm.get());
+    beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, mainForm.get());
+    datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     zellenZeigen = new TZellenZeigenF(settings, columns, prompts, mainForm.get());
     umfrage = new TUmfrageF(prompts, mainForm.get());
 
@@ -24,6 +30,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     windows.zellenZeigen = zellenZeigen;
     windows.umfrage = umfrage;
     windows.datenEingeben = datenEingeben;
+    windows.beitragBuchen = beitragBuchen;
+    windows.beitragssaum = beitragssaum;
+    windows.grids = {beitragssaum->grid()};
     mainForm->attach(*dm, *rules, windows);
 }
 

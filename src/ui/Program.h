@@ -12,6 +12,8 @@ class SettingsStore;
 class TAboutF;
 class TDataModule1;
 class TDatenEingebenF;
+class TBeitragBuchenF;
+class TBeitragssaumF;
 class TMainForm;
 class TUmfrageF;
 class TZellenZeigenF;
@@ -37,6 +39,8 @@ public:
     std::unique_ptr<TDataModule1> dm;
     std::unique_ptr<MemberRules> rules;
     TDatenEingebenF *datenEingeben = nullptr;
+    TBeitragBuchenF *beitragBuchen = nullptr;
+    TBeitragssaumF *beitragssaum = nullptr;
     TZellenZeigenF *zellenZeigen = nullptr;
     TUmfrageF *umfrage = nullptr;
 };

@@ -9,6 +9,8 @@
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
 #include "ui/TAboutF.h"
+#include "ui/TBeitragBuchenF.h"
+#include "ui/TBeitragssaumF.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
@@ -113,8 +115,11 @@ void TMainForm::buildMenus()
     QMenu *mitglieder = menuBar()->addMenu(QStringLiteral("Mitglieder"));
     addEntry(mitglieder, QStringLiteral("Neu"), &TMainForm::onMitgliedNeu);
     addEntry(mitglieder, QStringLiteral("Bearbeiten"), &TMainForm::onMitgliedBearbeiten);
-    for (const char *e : {"Auswerten / Suchen / Filtern", "Sammellöschen", "Geburtstage und Jubiläen anzeigen", "Beitrag buchen",
-                          "Beitragssäumige anzeigen", "Spendenquittung erstellen", "Austritte anzeigen"})
+    for (const char *e : {"Auswerten / Suchen / Filtern", "Sammellöschen", "Geburtstage und Jubiläen anzeigen"})
+        addEntry(mitglieder, QString::fromUtf8(e), nullptr);
+    addEntry(mitglieder, QStringLiteral("Beitrag buchen"), &TMainForm::onBeitragBuchen);
+    addEntry(mitglieder, QStringLiteral("Beitragssäumige anzeigen"), &TMainForm::onBeitragssaeumige);
+    for (const char *e : {"Spendenquittung erstellen", "Austritte anzeigen"})
         addEntry(mitglieder, QString::fromUtf8(e), nullptr);
     addEntry(mitglieder, QStringLiteral("Beitragsklassen"), &TMainForm::onBeitragsklassen);
     addEntry(mitglieder, QStringLiteral("Exportieren"), nullptr);
@@ -204,6 +209,8 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &wind
     action(QStringLiteral("Mitglieder"), QStringLiteral("Neu"))->setEnabled(windows.datenEingeben);
     action(QStringLiteral("Mitglieder"), QStringLiteral("Bearbeiten"))->setEnabled(windows.datenEingeben);
     action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragsklassen"))->setEnabled(windows.beitragsklassen);
+    action(QStringLiteral("Mitglieder"), QStringLiteral("Beitrag buchen"))->setEnabled(windows.beitragBuchen);
+    action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragssäumige anzeigen"))->setEnabled(windows.beitragssaum);
 
     m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 memberDesignWidths(), m_tabs);
@@ -280,9 +287,11 @@ void TMainForm::startUp()
     applyColumns();
     // 2. mask, then widths
     m_columns.setMask(m_settings.spaltenMitglieder());
-    ColumnWidths::restore(m_settings, {&m_memberGrid->widths(), &m_bookingGrid->widths()});
+    ColumnWidths::restore(m_settings, widthGrids());
     m_memberGrid->applyWidths();
     m_bookingGrid->applyWidths();
+    for (DataGrid *g : m_windows.grids)
+        g->applyWidths();
     // 3. last numbers
     m_lastBuchungsID = m_settings.lastBuchungsID();
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
@@ -297,6 +306,9 @@ void TMainForm::startUp()
     } else if (QScreen *screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    // 6. payment period of the contribution window
+    if (m_windows.beitragBuchen)
+        m_windows.beitragBuchen->setMode(m_settings.zahlungszeitraum());
     // 7. data folder
     if (!dataFolderChecks())
         return;
@@ -386,7 +398,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
         m_settings.setWidth(frameGeometry().width());
     }
     m_settings.setSpaltenMitglieder(m_columns.mask());
-    ColumnWidths::store(m_settings, {&m_memberGrid->widths(), &m_bookingGrid->widths()});
+    std::vector<const GridWidths *> widths;
+    for (GridWidths *g : widthGrids())
+        widths.push_back(g);
+    ColumnWidths::store(m_settings, widths);
     if (!m_settings.endBatch())
         m_prompts.error(m_settings.lastError());
     m_saveTimer->stop();
@@ -420,6 +435,37 @@ void TMainForm::onBeitragsklassen()
 {
     if (m_windows.beitragsklassen)
         m_windows.beitragsklassen->exec();
+}
+
+void TMainForm::onBeitragBuchen()
+{
+    if (m_windows.beitragBuchen)
+        m_windows.beitragBuchen->openFor();
+}
+
+void TMainForm::onBeitragssaeumige()
+{
+    if (m_windows.beitragssaum)
+        m_windows.beitragssaum->exec();
+}
+
+// Grids in the order their widths are restored; the first width that cannot
+// be read stops the restore for everything after it.
+std::vector<GridWidths *> TMainForm::widthGrids() const
+{
+    static const char *const order[] = {"BreiteMain", "BreiteJubi", "BreiteMitgliederAuswerten", "BreiteBeitragssaum",
+                                        "BreiteMainB", "BreiteBuchung", "BreiteBuchungenAuswerten", "BreiteAustritte",
+                                        "BreiteSammelloeschen"};
+    std::vector<DataGrid *> all = {m_memberGrid, m_bookingGrid};
+    all.insert(all.end(), m_windows.grids.begin(), m_windows.grids.end());
+    std::vector<GridWidths *> out;
+    for (const char *prefix : order) {
+        for (DataGrid *g : all) {
+            if (g && g->widthPrefix() == QLatin1String(prefix))
+                out.push_back(&g->widths());
+        }
+    }
+    return out;
 }
 
 void TMainForm::onBeenden()

@@ -3,7 +3,10 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <vector>
+
 class DataGrid;
+struct GridWidths;
 class MemberColumns;
 class MemberRules;
 class Prompts;
@@ -16,6 +19,8 @@ class SettingsStore;
 class TAboutF;
 class TDataModule1;
 class TDatenEingebenF;
+class TBeitragBuchenF;
+class TBeitragssaumF;
 class TUmfrageF;
 class TZellenZeigenF;
 
@@ -42,6 +47,10 @@ public:
         TUmfrageF *umfrage = nullptr;
         TDatenEingebenF *datenEingeben = nullptr;
         QDialog *beitragsklassen = nullptr;
+        TBeitragBuchenF *beitragBuchen = nullptr;
+        TBeitragssaumF *beitragssaum = nullptr;
+        // grids of other windows whose column widths are kept
+        std::vector<DataGrid *> grids;
     };
     // Hands over what was created after the main window.
     void attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows);
@@ -81,6 +90,9 @@ private:
     void onMitgliedNeu();
     void onMitgliedBearbeiten();
     void onBeitragsklassen();
+    void onBeitragBuchen();
+    void onBeitragssaeumige();
+    std::vector<GridWidths *> widthGrids() const;
     void onBeenden();
     void onMitgliedLoeschen();
     void onBuchungLoeschen();

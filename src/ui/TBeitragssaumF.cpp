@@ -1,0 +1,137 @@
+#include "ui/TBeitragssaumF.h"
+
+#include "contributions/ContributionPayments.h"
+#include "core/Clock.h"
+#include "core/MemberColumns.h"
+#include "core/TDataModule1.h"
+#include "ui/DataGrid.h"
+#include "ui/Manual.h"
+#include "ui/TBeitragBuchenF.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, MemberColumns &columns, Prompts &prompts,
+                               QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_payments(payments), m_columns(columns), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("BeitragssaumF"));
+    setWindowTitle(QStringLiteral("Beitragssäumige anzeigen"));
+    m_year = new QComboBox(this);
+    m_year->setObjectName(QStringLiteral("CBJahr"));
+    m_period = new QComboBox(this);
+    m_period->setObjectName(QStringLiteral("CBMonatQuartal"));
+    m_periodLabel = new QLabel(QStringLiteral("Monat"), this);
+    m_periodLabel->setObjectName(QStringLiteral("LMonatQuartal"));
+    m_bExport = new QPushButton(QStringLiteral("Exportieren"), this);
+    m_bExport->setObjectName(QStringLiteral("BExportieren"));
+    m_bExport->setEnabled(false);
+    m_bPrint = new QPushButton(QStringLiteral("Drucken"), this);
+    m_bPrint->setObjectName(QStringLiteral("BDrucken"));
+    m_bPrint->setEnabled(false);
+    auto *help = new QPushButton(QStringLiteral("?"), this);
+    help->setObjectName(QStringLiteral("BHilfe"));
+    help->setToolTip(QStringLiteral("Hilfe aufufen"));
+    for (QPushButton *b : {m_bExport, m_bPrint, help})
+        b->setAutoDefault(false);
+    connect(m_bExport, &QPushButton::clicked, this, [this]() {
+        if (m_export)
+            m_export();
+    });
+    connect(m_bPrint, &QPushButton::clicked, this, [this]() {
+        if (m_print)
+            m_print();
+    });
+    connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
+
+    m_grid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), columns.titles(), QStringLiteral("BreiteBeitragssaum"),
+                          std::vector<int>(size_t(MemberColumns::kCount), 90), this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Jahr"), this));
+    top->addWidget(m_year);
+    top->addWidget(m_periodLabel);
+    top->addWidget(m_period);
+    top->addStretch();
+    top->addWidget(m_bExport);
+    top->addWidget(m_bPrint);
+    top->addWidget(help);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid);
+
+    connect(m_year, &QComboBox::currentIndexChanged, this, [this]() {
+        if (!m_filling)
+            buildList();
+    });
+    connect(m_period, &QComboBox::currentIndexChanged, this, [this]() {
+        if (!m_filling)
+            buildList();
+    });
+    resize(760, 480);
+}
+
+void TBeitragssaumF::setExport(std::function<void()> f)
+{
+    m_export = std::move(f);
+    m_bExport->setEnabled(bool(m_export));
+}
+
+void TBeitragssaumF::setPrint(std::function<void()> f)
+{
+    m_print = std::move(f);
+    m_bPrint->setEnabled(bool(m_print));
+}
+
+void TBeitragssaumF::showEvent(QShowEvent *event)
+{
+    m_filling = true;
+    // month or quarter as the contribution window has it
+    const QComboBox *source = m_payments.periodBox();
+    m_period->clear();
+    for (int i = 0; i < source->count(); ++i)
+        m_period->addItem(source->itemText(i));
+    m_period->setCurrentIndex(source->currentIndex());
+    const bool yearly = m_payments.mode() == PaymentPeriods::Yearly;
+    m_period->setVisible(!yearly);
+    m_periodLabel->setVisible(!yearly);
+    m_periodLabel->setText(m_payments.periodLabel()->text());
+    const int year = Clock::current().today().year();
+    m_year->clear();
+    for (int y = year - 15; y <= year + 5; ++y)
+        m_year->addItem(QString::number(y));
+    m_year->setCurrentText(QString::number(year));
+    m_filling = false;
+    m_grid->setTitles(m_columns.titles());
+    m_grid->applyMask(m_columns.mask());
+    buildList();
+    QDialog::showEvent(event);
+}
+
+void TBeitragssaumF::buildList()
+{
+    Table &members = *m_dm.ClientDataSet1;
+    const PaymentPeriods::Mode mode = m_payments.mode();
+    bool ok = true;
+    const int period = mode == PaymentPeriods::Yearly ? 0 : m_period->currentText().toInt(&ok);
+    m_dm.DisconnectDB();
+    members.setFiltered(false);
+    // without a chosen month or quarter nobody counts as paid
+    const QString filter = ok ? ContributionPayments::arrearsFilter(members, *m_dm.ClientDataBetrag2,
+                                                                    m_year->currentText().toInt(), period, mode)
+                              : QString();
+    m_dm.ConnectDB();
+    members.setFilterCaseInsensitive(true);
+    if (members.setFilter(filter))
+        members.setFiltered(true);
+}
+
+void TBeitragssaumF::done(int result)
+{
+    m_dm.ClientDataSet1->setFiltered(false);
+    QDialog::done(result);
+}
