@@ -1,0 +1,181 @@
+#include "contributions/ContributionClasses.h"
+
+#include "core/Prompts.h"
+#include "core/TDataModule1.h"
+#include "core/Table.h"
+
+#include <vector>
+
+ContributionClasses::ContributionClasses(TDataModule1 &dm, Prompts &prompts) : m_dm(dm), m_prompts(prompts) {}
+
+ContributionClasses::~ContributionClasses()
+{
+    detach();
+}
+
+void ContributionClasses::attach()
+{
+    Table &t = *m_dm.DataSetBeitragsklassen;
+    t.beforePost = [this](Table &tab) { return beforePost(tab); };
+    t.afterPost = [this](Table &tab) { afterPost(tab); };
+    t.beforeDelete = [this](Table &tab) { return beforeDelete(tab); };
+    m_attached = true;
+}
+
+void ContributionClasses::detach()
+{
+    if (!m_attached)
+        return;
+    Table &t = *m_dm.DataSetBeitragsklassen;
+    t.beforePost = nullptr;
+    t.afterPost = nullptr;
+    t.beforeDelete = nullptr;
+    m_attached = false;
+}
+
+bool ContributionClasses::nameTakenElsewhere(const Table &classes, const QString &name, int exceptSlot)
+{
+    const int f = classes.fieldIndex(u"Name");
+    if (f < 0)
+        return false;
+    Value scratch;
+    for (int i = 0; i < classes.storedRowCount(); ++i) {
+        const int slot = classes.storedSlot(i);
+        if (slot != exceptSlot && classes.cell(slot, f, scratch).toText() == name)
+            return true;
+    }
+    return false;
+}
+
+bool ContributionClasses::membersReady()
+{
+    Table &members = *m_dm.ClientDataSet1;
+    QString error;
+    if (!members.isActive() || members.checkBrowseMode(&error))
+        return true;
+    if (error.isEmpty())
+        error = QStringLiteral("Das gerade bearbeitete Mitglied lässt sich nicht speichern.");
+    m_prompts.error(QStringLiteral("Die Mitglieder dieser Beitragsklasse können nicht angepasst werden: ") + error);
+    return false;
+}
+
+bool ContributionClasses::beforePost(Table &t)
+{
+    if (canSave && !canSave())
+        return false;
+    m_renamePending = false;
+    if (t.state() != Table::State::Edit)
+        return true; // a new class has no members yet
+    const int f = t.fieldIndex(u"Name");
+    const QString oldName = t.slotValue(t.currentSlot(), f).toText();
+    const QString newName = t.asString(u"Name");
+    // Members stay where they are while another class still bears their
+    // class name: it is still their class, and moving them would change
+    // what they pay.
+    if (oldName == newName || oldName.isEmpty() || nameTakenElsewhere(t, oldName, t.currentSlot()))
+        return true;
+    if (!membersReady())
+        return false;
+    m_oldName = oldName;
+    m_newName = newName;
+    m_renamePending = true;
+    return true;
+}
+
+void ContributionClasses::afterPost(Table &)
+{
+    if (!m_renamePending)
+        return;
+    m_renamePending = false;
+    m_dm.DisconnectDB();
+    const MemberUpdate update = moveMembers(*m_dm.ClientDataSet1, m_oldName, m_newName);
+    m_dm.ConnectDB();
+    report(update);
+}
+
+bool ContributionClasses::beforeDelete(Table &t)
+{
+    const QString name = t.asString(u"Name");
+    if (name.isEmpty() || nameTakenElsewhere(t, name, t.currentSlot()))
+        return true;
+    if (!membersReady())
+        return false;
+    m_dm.DisconnectDB();
+    const MemberUpdate update = clearMembers(*m_dm.ClientDataSet1, name);
+    m_dm.ConnectDB();
+    report(update);
+    return true;
+}
+
+void ContributionClasses::report(const MemberUpdate &update)
+{
+    if (update.failed == 0)
+        return;
+    const QString who = update.failed == 1 ? QStringLiteral("einem Mitglied")
+                                           : QStringLiteral("%1 Mitgliedern").arg(update.failed);
+    m_prompts.error(QStringLiteral("Bei %1 konnte die Beitragsklasse nicht angepasst werden: %2").arg(who, update.error));
+}
+
+ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &members, const QString &from, const QString &to)
+{
+    MemberUpdate result;
+    const int field = members.fieldIndex(u"Betrag");
+    if (from.isEmpty() || field < 0 || !members.isActive())
+        return result;
+
+    QString error;
+    if (!members.checkBrowseMode(&error)) {
+        result.failed = 1;
+        result.error = error.isEmpty() ? QStringLiteral("Das gerade bearbeitete Mitglied lässt sich nicht speichern.") : error;
+        return result;
+    }
+
+    members.disableControls();
+    const int wasCurrent = members.currentSlot();
+    const QString order = members.indexFieldNames();
+    members.setFiltered(false);
+    // In file order a changed record keeps its place, so positions collected
+    // up front stay valid even when the member order sorts by class.
+    if (!order.isEmpty())
+        members.setIndexFieldNames(QString());
+
+    std::vector<int> positions;
+    Value scratch;
+    for (int i = 0; i < members.storedRowCount(); ++i) {
+        const Value &v = members.cell(members.storedSlot(i), field, scratch);
+        if (v.kind() == Value::Kind::Text && v.rawText().compare(from, Qt::CaseInsensitive) == 0)
+            positions.push_back(i);
+    }
+
+    for (int pos : positions) {
+        if (!members.moveTo(pos) || !members.edit()) {
+            ++result.failed;
+            if (result.error.isEmpty())
+                result.error = QStringLiteral("Ein Mitglied lässt sich nicht bearbeiten.");
+            continue;
+        }
+        if (to.isEmpty())
+            members.clearField(u"Betrag");
+        else
+            members.setString(u"Betrag", to);
+        if (members.post(&error)) {
+            ++result.changed;
+            continue;
+        }
+        ++result.failed;
+        if (result.error.isEmpty())
+            result.error = error.isEmpty() ? QStringLiteral("Ein Mitglied wurde nicht gespeichert.") : error;
+        members.cancel();
+    }
+
+    if (!order.isEmpty())
+        members.setIndexFieldNames(order);
+    for (int i = 0; i < members.recordCount(); ++i) {
+        if (members.viewSlot(i) == wasCurrent) {
+            members.moveTo(i);
+            break;
+        }
+    }
+    members.enableControls();
+    return result;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class Prompts;
+class TDataModule1;
+class Table;
+
+// The rules of the contribution-class table. Members name their class in
+// `Betrag`, so they follow a class that is renamed and lose a class that is
+// deleted, whichever way the class record is saved or deleted.
+class ContributionClasses
+{
+public:
+    struct MemberUpdate
+    {
+        int changed = 0;
+        int failed = 0;
+        QString error; // German, the first failure
+    };
+
+    ContributionClasses(TDataModule1 &dm, Prompts &prompts);
+    ~ContributionClasses();
+    ContributionClasses(const ContributionClasses &) = delete;
+    ContributionClasses &operator=(const ContributionClasses &) = delete;
+
+    // Installs the record handlers on the class table; the destructor removes them.
+    void attach();
+    void detach();
+
+    // Asked first before a class record is saved; false keeps the record as it
+    // is (the window checks the amount text it holds).
+    std::function<bool()> canSave;
+
+    // Every member whose class is `from` (ignoring case) gets `to`; an empty
+    // `to` leaves them without class. Each through edit and post, so the
+    // member rules apply; each exactly once, whatever order or filter the
+    // table had. Afterwards the table is unfiltered, in its old order, on the
+    // record that was current. An empty `from` means "no class" and matches
+    // nobody.
+    static MemberUpdate moveMembers(Table &members, const QString &from, const QString &to);
+    static MemberUpdate clearMembers(Table &members, const QString &name) { return moveMembers(members, name, QString()); }
+
+private:
+    bool beforePost(Table &t);
+    void afterPost(Table &t);
+    bool beforeDelete(Table &t);
+    // Another class record than `exceptSlot` bears exactly this name.
+    static bool nameTakenElsewhere(const Table &classes, const QString &name, int exceptSlot);
+    bool membersReady();
+    void report(const MemberUpdate &update);
+
+    TDataModule1 &m_dm;
+    Prompts &m_prompts;
+    bool m_attached = false;
+    bool m_renamePending = false;
+    QString m_oldName;
+    QString m_newName;
+};
