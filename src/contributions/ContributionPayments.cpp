@@ -110,8 +110,8 @@ QString arrearsFilter(const Table &members, const Table &payments, int year, int
 {
     QStringList terms;
     const int fId = members.fieldIndex(u"ID");
-    for (int i = 0; i < members.storedRowCount(); ++i) {
-        const Value id = members.slotValue(members.storedSlot(i), fId);
+    for (int pos = 0; pos < members.recordCount(); ++pos) {
+        const Value id = members.slotValue(members.viewSlot(pos), fId);
         if (!id.isNull() && PaymentPeriods::isPaid(payments, id.toInt(), year, period, mode))
             terms << QStringLiteral("ID<>") + QString::number(id.toInt());
     }

@@ -36,8 +36,8 @@ QString bookingText(PaymentPeriods::Mode mode, int period, int year);
 // member's class. The booking stays open (insert state) for the booking window.
 bool prepareBooking(TDataModule1 &dm, int memberId, PaymentPeriods::Mode mode, int period, int year, const QDate &today);
 
-// The arrears filter: "ID<>1 and ID<>3" for the members who have paid; empty
-// when nobody has. Built in one pass with cached look-ups.
+// The arrears filter: "ID<>1 and ID<>3" for the members of the view who have
+// paid, in view order; empty when nobody has. One pass with cached look-ups.
 QString arrearsFilter(const Table &members, const Table &payments, int year, int period, PaymentPeriods::Mode mode);
 
 } // namespace ContributionPayments

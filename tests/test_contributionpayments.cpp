@@ -1,0 +1,281 @@
+// Recording payments, the unpaid list, the prepared booking and the arrears list.
+#include "Printers.h"
+#include "ScriptedPrompts.h"
+#include "contributions/ContributionPayments.h"
+#include "core/Clock.h"
+#include "core/MemberColumns.h"
+#include "core/SettingsStore.h"
+#include "core/TDataModule1.h"
+#include "members/MemberRules.h"
+#include "ui/DataGrid.h"
+#include "ui/TBeitragBuchenF.h"
+#include "ui/TBeitragssaumF.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaymentsTest : public ::testing::Test
+{
+protected:
+    PaymentsTest()
+        : clock(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
+        , dm(dir.path())
+        , settings(dir.filePath(QStringLiteral("e.reg")))
+        , rules(dm, settings, prompts)
+    {
+        Clock::setCurrent(&clock);
+        rules.attach();
+        member(7, "Anna", "Müller", "Gold");
+        member(8, "Bernd", "mülheim", "");
+        member(9, "Carla", "Schmidt", "Silber");
+        member(10, "Dora", "O'Brien", "Gold");
+        Table &c = *dm.DataSetBeitragsklassen;
+        for (auto [name, amount] : {std::pair{"Gold", 125000}, std::pair{"Silber", 80000}}) {
+            EXPECT_TRUE(c.append());
+            c.setString(u"Name", QString::fromLatin1(name));
+            c.setMoney(u"Beitrag", amount);
+            EXPECT_TRUE(c.post());
+        }
+    }
+    ~PaymentsTest() override { Clock::setCurrent(nullptr); }
+
+    void member(int id, const char *vorname, const char *nachname, const char *klasse)
+    {
+        Table &m = *dm.ClientDataSet1;
+        ASSERT_TRUE(m.insert());
+        m.setInteger(u"ID", id);
+        m.setString(u"Vorname", QString::fromUtf8(vorname));
+        m.setString(u"Nachname", QString::fromUtf8(nachname));
+        m.setString(u"Betrag", QString::fromUtf8(klasse));
+        ASSERT_TRUE(m.post());
+    }
+    void pay(int id, int year, int period, PaymentPeriods::Mode mode)
+    {
+        QString error;
+        ASSERT_TRUE(ContributionPayments::recordPayment(*dm.ClientDataBetrag2, id, year, period, mode, &error))
+            << error.toStdString();
+    }
+    QStringList unpaidIds(int year, int period, PaymentPeriods::Mode mode)
+    {
+        QStringList ids;
+        for (const QString &e : ContributionPayments::unpaidEntries(*dm.ClientDataSet1, *dm.ClientDataBetrag2, year, period, mode))
+            ids << QString::number(ContributionPayments::memberIdFromEntry(e));
+        return ids;
+    }
+
+    QTemporaryDir dir;
+    FixedClock clock;
+    TDataModule1 dm;
+    SettingsStore settings;
+    ScriptedPrompts prompts;
+    MemberRules rules;
+    MemberColumns columns;
+};
+
+} // namespace
+
+TEST_F(PaymentsTest, UnpaidListPerMode)
+{
+    using PaymentPeriods::Monthly;
+    using PaymentPeriods::Quarterly;
+    using PaymentPeriods::Yearly;
+    pay(7, 2022, 3, Monthly);
+    pay(8, 2022, 2, Quarterly);
+    pay(9, 2022, 0, Yearly);
+    struct Case
+    {
+        int year, period;
+        PaymentPeriods::Mode mode;
+        QStringList unpaid;
+    } cases[] = {
+        {2022, 3, Monthly, {"8", "9", "10"}},
+        {2022, 4, Monthly, {"7", "8", "9", "10"}},
+        {2022, 2, Quarterly, {"7", "9", "10"}},
+        {2022, 0, Yearly, {"10"}},
+        {2021, 0, Yearly, {"7", "8", "9", "10"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(unpaidIds(c.year, c.period, c.mode), c.unpaid) << c.year << "/" << c.period;
+
+    // a yearly payment stores 0 in both period fields
+    Table &p = *dm.ClientDataBetrag2;
+    p.last();
+    EXPECT_EQ(p.asInteger(u"Monat"), 0);
+    EXPECT_EQ(p.asInteger(u"Quartal"), 0);
+    EXPECT_FALSE(p.isNull(u"Quartal"));
+}
+
+TEST_F(PaymentsTest, EntriesSearchAndBadPeriods)
+{
+    EXPECT_EQ(ContributionPayments::memberEntry(17, QStringLiteral("Anna"), QStringLiteral("Berg")), QStringLiteral("17 -  Anna Berg"));
+    EXPECT_EQ(ContributionPayments::memberIdFromEntry(QStringLiteral("17 -  Anna Berg")), 17);
+    EXPECT_EQ(ContributionPayments::memberIdFromEntry(QString()), -1);
+
+    Table &m = *dm.ClientDataSet1;
+    m.setFilterCaseInsensitive(true);
+    for (auto [text, ids] : {std::pair{"mü", QStringList{"7", "8"}}, std::pair{"O'B", QStringList{"10"}},
+                             std::pair{"x", QStringList{}}}) {
+        ASSERT_TRUE(m.setFilter(ContributionPayments::surnameFilter(QString::fromUtf8(text))));
+        m.setFiltered(true);
+        EXPECT_EQ(unpaidIds(2022, 8, PaymentPeriods::Monthly), ids) << text;
+    }
+    m.setFiltered(false);
+
+    struct Bad
+    {
+        int period;
+        PaymentPeriods::Mode mode;
+        const char *message;
+    } bad[] = {{0, PaymentPeriods::Monthly, "Monat"}, {13, PaymentPeriods::Monthly, "Monat"}, {0, PaymentPeriods::Quarterly, "Quartal"},
+               {5, PaymentPeriods::Quarterly, "Quartal"}};
+    for (const Bad &b : bad) {
+        QString error;
+        EXPECT_FALSE(ContributionPayments::recordPayment(*dm.ClientDataBetrag2, 7, 2022, b.period, b.mode, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(b.message))) << error.toStdString();
+    }
+    EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 0);
+    EXPECT_FALSE(dm.ClientDataBetrag2->isEditing());
+}
+
+TEST_F(PaymentsTest, PreparedBookingCarriesTextCategoryAndClassAmount)
+{
+    struct Case
+    {
+        int member;
+        PaymentPeriods::Mode mode;
+        int period;
+        const char *text;
+        const char *payer;
+        qint64 amount; // -1: left empty
+    } cases[] = {
+        {7, PaymentPeriods::Quarterly, 2, "Beitragszahlung 2 - 2022", "Anna Müller", 125000},
+        {9, PaymentPeriods::Monthly, 3, "Beitragszahlung 3 - 2022", "Carla Schmidt", 80000},
+        {8, PaymentPeriods::Yearly, 0, "Beitragszahlung 2022", "Bernd mülheim", -1},
+    };
+    Table &b = *dm.ClientDataSet5;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(ContributionPayments::prepareBooking(dm, c.member, c.mode, c.period, 2022, QDate(2022, 8, 15)));
+        EXPECT_EQ(dm.ClientDataSet1->asInteger(u"ID"), c.member);
+        EXPECT_EQ(b.state(), Table::State::Insert);
+        EXPECT_EQ(b.asString(u"Buchungstext"), QString::fromUtf8(c.text));
+        EXPECT_EQ(b.asString(u"Empfaenger/Absender"), QString::fromUtf8(c.payer));
+        EXPECT_EQ(b.asString(u"Kategorie"), QStringLiteral("Beiträge"));
+        EXPECT_EQ(b.asDate(u"Datum"), QDate(2022, 8, 15));
+        if (c.amount < 0)
+            EXPECT_TRUE(b.isNull(u"Betrag"));
+        else
+            EXPECT_EQ(b.asMoney(u"Betrag"), c.amount);
+        b.cancel();
+    }
+}
+
+TEST_F(PaymentsTest, ArrearsFilterListsTheUnpaid)
+{
+    Table &m = *dm.ClientDataSet1;
+    auto arrears = [&](int year, int period, PaymentPeriods::Mode mode) {
+        const QString f = ContributionPayments::arrearsFilter(m, *dm.ClientDataBetrag2, year, period, mode);
+        EXPECT_TRUE(m.setFilter(f)) << f.toStdString();
+        m.setFiltered(true);
+        QStringList ids;
+        for (int i = 0; i < m.recordCount(); ++i)
+            ids << m.valueAt(i, 0).toText();
+        m.setFiltered(false);
+        return ids;
+    };
+    EXPECT_EQ(arrears(2022, 3, PaymentPeriods::Monthly), QStringList({"7", "8", "9", "10"})); // nobody paid
+    pay(7, 2022, 3, PaymentPeriods::Monthly);
+    pay(9, 2022, 3, PaymentPeriods::Monthly);
+    EXPECT_EQ(ContributionPayments::arrearsFilter(m, *dm.ClientDataBetrag2, 2022, 3, PaymentPeriods::Monthly),
+              QStringLiteral("ID<>7 and ID<>9"));
+    EXPECT_EQ(arrears(2022, 3, PaymentPeriods::Monthly), QStringList({"8", "10"}));
+    EXPECT_EQ(arrears(2022, 4, PaymentPeriods::Monthly), QStringList({"7", "8", "9", "10"}));
+    EXPECT_EQ(arrears(2022, 0, PaymentPeriods::Yearly), QStringList({"8", "10"}));
+    pay(8, 2022, 0, PaymentPeriods::Yearly);
+    pay(10, 2022, 0, PaymentPeriods::Yearly);
+    EXPECT_EQ(arrears(2022, 0, PaymentPeriods::Yearly), QStringList()); // everybody paid
+}
+
+TEST_F(PaymentsTest, TheTypicalRoadThroughTheContributionWindow)
+{
+    TBeitragBuchenF window(dm, settings, prompts);
+    window.setMode(1); // quarterly, stored at once
+    EXPECT_EQ(settings.zahlungszeitraum(), 1);
+    int bookingWindowOpened = 0;
+    window.openBookingWindow = [&]() {
+        ++bookingWindowOpened;
+        Table &b = *dm.ClientDataSet5;
+        EXPECT_EQ(b.asString(u"Buchungstext"), QStringLiteral("Beitragszahlung 2 - 2022"));
+        EXPECT_EQ(b.asMoney(u"Betrag"), 125000);
+        b.setString(u"Bestandskonto", QStringLiteral("Kasse"));
+        b.setString(u"SollHaben", QStringLiteral("E"));
+        EXPECT_TRUE(b.post());
+    };
+    QTimer::singleShot(0, &window, [&]() {
+        auto *members = window.findChild<QComboBox *>(QStringLiteral("CBMitglieder"));
+        auto *period = window.findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"));
+        auto *ok = window.findChild<QPushButton *>(QStringLiteral("BOK"));
+        EXPECT_EQ(members->currentText(), QStringLiteral("7 -  Anna Müller")); // preselected
+        EXPECT_EQ(period->currentIndex(), -1);                                // quarter not chosen yet
+        // OK without a quarter stores nothing and says what to choose
+        ok->click();
+        EXPECT_EQ(prompts.informations.last(), QStringLiteral("Bitte ein Quartal (1 bis 4) auswählen."));
+        EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 0);
+        period->setCurrentText(QStringLiteral("2"));
+        members->setCurrentText(QStringLiteral("7 -  Anna Müller"));
+        ok->click();
+        EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 1);
+        EXPECT_FALSE(window.listedEntries().contains(QStringLiteral("7 -  Anna Müller")));
+        EXPECT_EQ(members->currentIndex(), -1);
+        // the name search lists the unpaid of the opening period (quarter 1), surnames beginning with mü
+        window.findChild<QLineEdit *>(QStringLiteral("EName"))->setText(QStringLiteral("MÜ"));
+        EXPECT_EQ(window.listedEntries(), QStringList({QStringLiteral("7 -  Anna Müller"), QStringLiteral("8 -  Bernd mülheim")}));
+        EXPECT_EQ(members->currentIndex(), 0);
+        window.findChild<QLineEdit *>(QStringLiteral("EName"))->clear();
+        EXPECT_FALSE(dm.ClientDataSet1->filtered());
+        window.reject();
+    });
+    window.openFor(QStringLiteral("7 -  Anna Müller"));
+    EXPECT_EQ(bookingWindowOpened, 1);
+    EXPECT_EQ(dm.ClientDataSet5->recordCount(), 1);
+    // the member's paid column shows the current quarter (3) unpaid, quarter 2 paid
+    EXPECT_TRUE(PaymentPeriods::isPaid(*dm.ClientDataBetrag2, 7, 2022, 2, PaymentPeriods::Quarterly));
+    ASSERT_TRUE(dm.ClientDataSet1->locate(QStringLiteral("ID"), {Value::integer(7)}));
+    EXPECT_FALSE(dm.ClientDataSet1->asBool(u"BeitragAktuellBezahlt"));
+    clock.set(QDateTime(QDate(2022, 5, 2), QTime(9, 0)));
+    EXPECT_TRUE(dm.ClientDataSet1->asBool(u"BeitragAktuellBezahlt"));
+}
+
+TEST_F(PaymentsTest, ArrearsWindowFiltersWhileOpenAndRebuildsOnChange)
+{
+    TBeitragBuchenF payments(dm, settings, prompts);
+    payments.setMode(0);
+    pay(7, 2022, 8, PaymentPeriods::Monthly);
+    pay(8, 2022, 9, PaymentPeriods::Monthly);
+    TBeitragssaumF window(dm, payments, columns, prompts);
+    QTimer::singleShot(0, &window, [&]() {
+        Table &m = *dm.ClientDataSet1;
+        EXPECT_TRUE(m.filtered());
+        EXPECT_EQ(m.recordCount(), 3); // August: 7 paid
+        EXPECT_EQ(window.grid()->model()->rowCount(), 3);
+        window.findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"))->setCurrentText(QStringLiteral("9"));
+        EXPECT_EQ(m.recordCount(), 3);
+        EXPECT_EQ(m.filter(), QStringLiteral("ID<>8"));
+        window.findChild<QComboBox *>(QStringLiteral("CBJahr"))->setCurrentText(QStringLiteral("2021"));
+        EXPECT_EQ(m.recordCount(), 4);
+        EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("BDrucken"))->isEnabled());
+        window.reject();
+    });
+    window.exec();
+    EXPECT_FALSE(dm.ClientDataSet1->filtered());
+    EXPECT_EQ(dm.ClientDataSet1->recordCount(), 4);
+}
