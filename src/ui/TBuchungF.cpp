@@ -1,0 +1,475 @@
+#include "ui/TBuchungF.h"
+
+#include "bookkeeping/BookingAccounts.h"
+#include "core/MemberColumns.h"
+#include "core/Money.h"
+#include "core/Prompts.h"
+#include "core/SettingsStore.h"
+#include "core/TDataModule1.h"
+#include "ui/DataGrid.h"
+#include "ui/TBuchungskontenF.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTransfer = QStringLiteral("Umbuchung");
+
+QString badInputMessage(const QString &text, int kind)
+{
+    switch (kind) {
+    case 0:
+        return QStringLiteral("„%1“ ist keine gültige Buchungsnummer. Bitte eine ganze Zahl eingeben.").arg(text);
+    case 1:
+        return QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022.").arg(text);
+    default:
+        return QStringLiteral("„%1“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.").arg(text);
+    }
+}
+
+QStringList items(const QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+} // namespace
+
+TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
+                     TBuchungskontenF *accounts, QWidget *parent)
+    : QDialog(parent), m_bookings(*dm.ClientDataSet5), m_settings(settings), m_prompts(prompts), m_rules(rules),
+      m_accounts(accounts)
+{
+    setObjectName(QStringLiteral("BuchungF"));
+    setWindowTitle(QStringLiteral("Buchungen editieren"));
+
+    auto *form = new QFormLayout;
+    m_number = new QLineEdit(this);
+    m_number->setObjectName(QStringLiteral("DBBuchungsnummer"));
+    addConvertedEdit(m_number, QStringLiteral("Buchungsnummer"), Kind::Integer);
+    form->addRow(QStringLiteral("Buchungsnummer"), m_number);
+    auto *datum = new QLineEdit(this);
+    datum->setObjectName(QStringLiteral("DBDatum"));
+    datum->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+    addConvertedEdit(datum, QStringLiteral("Datum"), Kind::Date);
+    form->addRow(QStringLiteral("Datum"), datum);
+    m_partner = addEdit(QStringLiteral("DBEmpfaenger"), QStringLiteral("Empfaenger/Absender"), 50);
+    m_partnerLabel = new QLabel(QStringLiteral("Absender/Empfänger"), this);
+    form->addRow(m_partnerLabel, m_partner);
+    form->addRow(QStringLiteral("Buchungstext"), addEdit(QStringLiteral("DBBuchungstext"), QStringLiteral("Buchungstext"), 50));
+
+    auto *marker = new QGroupBox(this);
+    marker->setObjectName(QStringLiteral("RGSollHaben"));
+    m_ausgabe = new QRadioButton(QStringLiteral("Ausgabe"), marker);
+    m_ausgabe->setObjectName(QStringLiteral("RBAusgabe"));
+    m_einnahme = new QRadioButton(QStringLiteral("Einnahme"), marker);
+    m_einnahme->setObjectName(QStringLiteral("RBEinnahme"));
+    auto *markerRow = new QHBoxLayout(marker);
+    markerRow->addWidget(m_ausgabe);
+    markerRow->addWidget(m_einnahme);
+    connect(m_ausgabe, &QRadioButton::clicked, this, [this]() { onMarkerClicked(QStringLiteral("A")); });
+    connect(m_einnahme, &QRadioButton::clicked, this, [this]() { onMarkerClicked(QStringLiteral("E")); });
+    form->addRow(QString(), marker);
+
+    auto *betrag = new QLineEdit(this);
+    betrag->setObjectName(QStringLiteral("DBBetrag"));
+    addConvertedEdit(betrag, QStringLiteral("Betrag"), Kind::Money);
+    form->addRow(QStringLiteral("Betrag"), betrag);
+
+    m_kategorie = new QComboBox(this);
+    m_kategorie->setObjectName(QStringLiteral("CBKategorie"));
+    m_kategorie->setEditable(true);
+    m_kategorie->setInsertPolicy(QComboBox::NoInsert);
+    m_kategorie->lineEdit()->setMaxLength(50);
+    connect(m_kategorie, &QComboBox::editTextChanged, this,
+            [this](const QString &text) { writeField(m_kategorie, QStringLiteral("Kategorie"), Value::text(text)); });
+    m_kategorieLabel = new QLabel(QStringLiteral("Kategorie"), this);
+    form->addRow(m_kategorieLabel, m_kategorie);
+
+    m_bestand = new QComboBox(this);
+    m_bestand->setObjectName(QStringLiteral("CBBestand"));
+    m_bestand->setEditable(true);
+    m_bestand->setInsertPolicy(QComboBox::NoInsert);
+    m_bestand->lineEdit()->setMaxLength(50);
+    connect(m_bestand, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        writeField(m_bestand, QStringLiteral("Bestandskonto"), Value::text(text));
+        refreshBalance();
+    });
+    m_balance = new QLabel(this);
+    m_balance->setObjectName(QStringLiteral("LKontostand"));
+    m_balance->setMinimumWidth(110);
+    m_balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *konten = new QPushButton(QStringLiteral("…"), this);
+    konten->setObjectName(QStringLiteral("BBuchungskonten"));
+    konten->setToolTip(QStringLiteral("Buchungskonten bearbeiten"));
+    konten->setMaximumWidth(32);
+    connect(konten, &QPushButton::clicked, this, &TBuchungF::onBBuchungskontenClicked);
+    auto *bestandRow = new QHBoxLayout;
+    bestandRow->addWidget(m_bestand, 1);
+    bestandRow->addWidget(m_balance);
+    bestandRow->addWidget(konten);
+    m_bestandLabel = new QLabel(QStringLiteral("Bestandskonto"), this);
+    form->addRow(m_bestandLabel, bestandRow);
+
+    const int cw = fontMetrics().averageCharWidth();
+    m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(), QStringLiteral("BreiteBuchung"),
+                          {7 * cw, 11 * cw, 22 * cw, 26 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+
+    auto *neu = new QPushButton(QStringLiteral("NEU"), this);
+    neu->setObjectName(QStringLiteral("BNeu"));
+    m_speichern = new QPushButton(QStringLiteral("Speichern"), this);
+    m_speichern->setObjectName(QStringLiteral("BSpeichern"));
+    auto *loeschen = new QPushButton(QStringLiteral("Löschen"), this);
+    loeschen->setObjectName(QStringLiteral("BLoeschen"));
+    auto *schliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    schliessen->setObjectName(QStringLiteral("BSchliessen"));
+    auto *prior = new QPushButton(QStringLiteral("◀"), this);
+    prior->setObjectName(QStringLiteral("BVorherige"));
+    prior->setToolTip(QStringLiteral("Vorherige Buchung"));
+    auto *next = new QPushButton(QStringLiteral("▶"), this);
+    next->setObjectName(QStringLiteral("BNaechste"));
+    next->setToolTip(QStringLiteral("Nächste Buchung"));
+    for (QPushButton *b : {neu, m_speichern, loeschen, schliessen, prior, next, konten})
+        b->setAutoDefault(false);
+    connect(neu, &QPushButton::clicked, this, &TBuchungF::onBNeuClicked);
+    connect(m_speichern, &QPushButton::clicked, this, &TBuchungF::onBSpeichernClicked);
+    connect(loeschen, &QPushButton::clicked, this, &TBuchungF::onBLoeschenClicked);
+    connect(schliessen, &QPushButton::clicked, this, &QDialog::reject);
+    connect(prior, &QPushButton::clicked, this, [this]() {
+        if (checkPendingInput())
+            m_bookings.prior();
+    });
+    connect(next, &QPushButton::clicked, this, [this]() {
+        if (checkPendingInput())
+            m_bookings.next();
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(neu);
+    buttons->addWidget(m_speichern);
+    buttons->addWidget(loeschen);
+    buttons->addWidget(schliessen);
+    buttons->addStretch();
+    buttons->addWidget(prior);
+    buttons->addWidget(next);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+
+    connect(&m_bookings, &Table::currentChanged, this, [this](int) {
+        if (isVisible())
+            loadRecord();
+    });
+    connect(&m_bookings, &Table::stateChanged, this, [this]() {
+        if (!isVisible())
+            return;
+        if (!m_bookings.isEditing())
+            loadRecord();
+        m_speichern->setEnabled(m_bookings.isEditing());
+    });
+    m_speichern->setEnabled(false);
+    m_rules.setHooks(this);
+    resize(820, 620);
+}
+
+TBuchungF::~TBuchungF()
+{
+    m_rules.setHooks(nullptr);
+}
+
+QLineEdit *TBuchungF::addEdit(const QString &objectName, const QString &field, int maxLength)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(objectName);
+    edit->setMaxLength(maxLength);
+    m_texts.emplace_back(edit, field);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) { writeField(edit, field, Value::text(text)); });
+    return edit;
+}
+
+void TBuchungF::addConvertedEdit(QLineEdit *edit, const QString &field, Kind kind)
+{
+    m_converted.push_back({edit, field, kind});
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field, kind](const QString &typed) {
+        if (m_loading || !startEditing(edit))
+            return;
+        // whole values go in at once; the rest is reported when the booking is left
+        const QString text = typed.trimmed();
+        if (text.isEmpty()) {
+            m_bookings.setValue(field, Value());
+            return;
+        }
+        bool ok = false;
+        Value v;
+        switch (kind) {
+        case Kind::Integer:
+            v = Value::text(text).convertedTo(FieldType::Integer, &ok);
+            break;
+        case Kind::Date:
+            v = Value::text(text).convertedTo(FieldType::Date, &ok);
+            break;
+        case Kind::Money: {
+            qint64 amount = 0;
+            ok = Money::parseGerman(text, &amount);
+            v = Value::money(amount);
+            break;
+        }
+        }
+        if (ok)
+            m_bookings.setValue(field, v);
+    });
+}
+
+bool TBuchungF::startEditing(QWidget *source)
+{
+    if (m_bookings.isEditing())
+        return true;
+    if (m_bookings.isEmpty() || m_bookings.recNo() < 0) {
+        // typing into an empty window starts a new booking around what was typed
+        if (!m_bookings.insert())
+            return false;
+        loadRecord(source);
+        return true;
+    }
+    return m_bookings.edit();
+}
+
+bool TBuchungF::writeField(QWidget *source, const QString &field, const Value &v)
+{
+    if (m_loading || !startEditing(source))
+        return false;
+    return m_bookings.setValue(field, v);
+}
+
+void TBuchungF::loadRecord(QWidget *keep)
+{
+    m_loading = true;
+    for (const auto &[edit, field] : m_texts) {
+        if (edit != keep)
+            edit->setText(m_bookings.asString(field));
+    }
+    for (const Converted &c : m_converted) {
+        if (c.edit == keep)
+            continue;
+        const Value v = m_bookings.value(c.field);
+        c.edit->setText(c.kind == Kind::Money && !v.isNull() ? Money::formatPlain(v.toMoney(), false) : v.toText());
+    }
+    showMarker();
+    if (keep != m_bestand)
+        m_bestand->setEditText(m_bookings.asString(u"Bestandskonto"));
+    if (keep != m_kategorie)
+        m_kategorie->setEditText(m_bookings.asString(u"Kategorie"));
+    m_loading = false;
+    if (keep != m_kategorie)
+        reloadCategoryChoices();
+    refreshBalance();
+    showTransferInputs();
+    m_speichern->setEnabled(m_bookings.isEditing());
+}
+
+void TBuchungF::showMarker()
+{
+    const QString marker = m_bookings.asString(u"SollHaben");
+    // neither item is checked for a marker other than A and E
+    m_ausgabe->setAutoExclusive(false);
+    m_einnahme->setAutoExclusive(false);
+    m_ausgabe->setChecked(marker == u"A");
+    m_einnahme->setChecked(marker == u"E");
+    m_ausgabe->setAutoExclusive(true);
+    m_einnahme->setAutoExclusive(true);
+}
+
+void TBuchungF::reloadCategoryChoices()
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    const QString text = m_bookings.asString(u"Kategorie");
+    const auto list = BookingAccounts::choicesOfMarker(m_bookings.asString(u"SollHaben"));
+    m_kategorie->clear();
+    m_kategorie->addItems(BookingAccounts::load(m_settings, list));
+    m_kategorie->setEditText(text);
+    m_loading = wasLoading;
+}
+
+void TBuchungF::reloadAccountChoices()
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    const QString text = m_bookings.asString(u"Bestandskonto");
+    m_bestand->clear();
+    m_bestand->addItems(BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
+    m_bestand->setEditText(text);
+    m_loading = wasLoading;
+    reloadCategoryChoices();
+    refreshBalance();
+}
+
+void TBuchungF::refreshBalance()
+{
+    const QString account = m_bestand->currentText();
+    m_balance->setText(account.isEmpty() ? QString() : Money::format(m_rules.balances().balance(account)));
+}
+
+void TBuchungF::showTransferInputs()
+{
+    const bool transfer = m_bookings.asString(u"Empfaenger/Absender") == kTransfer;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_partner, m_partnerLabel, m_kategorie, m_kategorieLabel, m_bestand,
+                                                       m_bestandLabel})
+        w->setVisible(!transfer);
+}
+
+void TBuchungF::setSpeichernEnabled(bool enabled)
+{
+    m_speichern->setEnabled(enabled);
+}
+
+bool TBuchungF::checkPendingInput()
+{
+    for (const Converted &c : m_converted) {
+        const QString text = c.edit->text().trimmed();
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        int kind = 2;
+        switch (c.kind) {
+        case Kind::Integer:
+            Value::text(text).convertedTo(FieldType::Integer, &ok);
+            kind = 0;
+            break;
+        case Kind::Date:
+            Value::text(text).convertedTo(FieldType::Date, &ok);
+            kind = 1;
+            break;
+        case Kind::Money: {
+            qint64 amount = 0;
+            ok = Money::parseGerman(text, &amount);
+            break;
+        }
+        }
+        if (!ok) {
+            m_prompts.information(badInputMessage(text, kind));
+            c.edit->setFocus();
+            c.edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TBuchungF::save()
+{
+    if (m_bestand->currentText().isEmpty()) {
+        m_prompts.information(BookingRules::kNoStockAccountMessage);
+        return false;
+    }
+    if (!m_bookings.isEditing())
+        return true;
+    if (!checkPendingInput())
+        return false;
+    // "miete" is saved as the listed "Miete"
+    const QString category = BookingAccounts::listedForm(m_kategorie->currentText(), items(m_kategorie));
+    if (category != m_kategorie->currentText()) {
+        m_bookings.setString(u"Kategorie", category);
+        m_loading = true;
+        m_kategorie->setEditText(category);
+        m_loading = false;
+    }
+    const QString account =
+        BookingAccounts::listedForm(m_bestand->currentText(), BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
+    if (account != m_bestand->currentText()) {
+        m_bookings.setString(u"Bestandskonto", account);
+        m_loading = true;
+        m_bestand->setEditText(account);
+        m_loading = false;
+    }
+    QString error;
+    if (!m_bookings.post(&error)) {
+        if (!error.isEmpty())
+            m_prompts.error(error);
+        return false;
+    }
+    m_speichern->setEnabled(false);
+    return true;
+}
+
+void TBuchungF::showEvent(QShowEvent *event)
+{
+    reloadAccountChoices();
+    QDialog::showEvent(event);
+    loadRecord();
+    if (m_bookings.isEditing() && m_bookings.bufferChanged()) {
+        m_number->setFocus();
+        m_number->selectAll();
+    }
+}
+
+void TBuchungF::onBNeuClicked()
+{
+    if (!checkPendingInput())
+        return;
+    m_speichern->setEnabled(true);
+    if (!m_bookings.insert())
+        return;
+    loadRecord();
+    m_number->setFocus();
+    m_number->selectAll();
+}
+
+void TBuchungF::onBSpeichernClicked()
+{
+    save();
+}
+
+void TBuchungF::onBLoeschenClicked()
+{
+    if (m_bookings.state() != Table::State::Insert && (m_bookings.isEmpty() || m_bookings.recNo() < 0))
+        return;
+    if (!m_prompts.confirm(QStringLiteral("Möchten Sie diesen Buchungssatz wirklich löschen?")))
+        return;
+    m_bookings.deleteRecord();
+    loadRecord();
+}
+
+void TBuchungF::onBBuchungskontenClicked()
+{
+    if (m_accounts)
+        m_accounts->exec();
+    reloadAccountChoices();
+}
+
+void TBuchungF::onMarkerClicked(const QString &marker)
+{
+    writeField(marker == u"A" ? m_ausgabe : m_einnahme, QStringLiteral("SollHaben"), Value::text(marker));
+    showMarker(); // also when the booking could not be changed
+    reloadCategoryChoices();
+}
+
+void TBuchungF::done(int result)
+{
+    if (m_bookings.isEditing()) {
+        switch (m_prompts.question(QStringLiteral("Änderungen speichern beim aktuellen Datensatz?"))) {
+        case Prompts::Answer::Cancel:
+            return;
+        case Prompts::Answer::Yes:
+            if (!save())
+                return; // refused: the window stays open with everything entered
+            break;
+        case Prompts::Answer::No:
+            m_bookings.cancel();
+            break;
+        }
+    }
+    QDialog::done(result);
+}

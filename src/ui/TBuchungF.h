@@ -1,0 +1,96 @@
+#pragma once
+
+#include "bookkeeping/BookingRules.h"
+#include "core/Value.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class DataGrid;
+class Prompts;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SettingsStore;
+class TBuchungskontenF;
+class TDataModule1;
+class Table;
+
+// "Buchungen editieren": enters and changes bookings on the current record of
+// the shared booking table. The booking rules do the numbering, listing and
+// balances; this window adds the capital-letter match at Speichern.
+class TBuchungF : public QDialog, public BookingWindowHooks
+{
+    Q_OBJECT
+public:
+    // accounts: the window behind "Buchungskonten bearbeiten" (may be null).
+    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, TBuchungskontenF *accounts,
+              QWidget *parent = nullptr);
+    ~TBuchungF() override;
+
+    DataGrid *grid() const { return m_grid; }
+
+    // BookingWindowHooks
+    bool isShowing() const override { return isVisible(); }
+    void setSpeichernEnabled(bool enabled) override;
+    void reloadCategoryChoices() override;
+    void reloadAccountChoices() override;
+
+    // Closing (button, frame, Escape) asks about a new or changed booking first.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    enum class Kind { Integer, Date, Money };
+
+    QLineEdit *addEdit(const QString &objectName, const QString &field, int maxLength);
+    void addConvertedEdit(QLineEdit *edit, const QString &field, Kind kind);
+    void loadRecord(QWidget *keep = nullptr);
+    bool startEditing(QWidget *source);
+    bool writeField(QWidget *source, const QString &field, const Value &v);
+    void showMarker();
+    void refreshBalance();
+    void showTransferInputs();
+    // Number, date and amount text that does not convert; says so and focuses it.
+    bool checkPendingInput();
+    bool save();
+
+    void onBNeuClicked();
+    void onBSpeichernClicked();
+    void onBLoeschenClicked();
+    void onBBuchungskontenClicked();
+    void onMarkerClicked(const QString &marker);
+
+    Table &m_bookings;
+    SettingsStore &m_settings;
+    Prompts &m_prompts;
+    BookingRules &m_rules;
+    TBuchungskontenF *m_accounts;
+    bool m_loading = false;
+
+    struct Converted
+    {
+        QLineEdit *edit;
+        QString field;
+        Kind kind;
+    };
+    std::vector<Converted> m_converted;
+    std::vector<std::pair<QLineEdit *, QString>> m_texts;
+
+    QLineEdit *m_number = nullptr;
+    QLineEdit *m_partner = nullptr;
+    QLabel *m_partnerLabel = nullptr;
+    QRadioButton *m_ausgabe = nullptr;
+    QRadioButton *m_einnahme = nullptr;
+    QComboBox *m_kategorie = nullptr;
+    QLabel *m_kategorieLabel = nullptr;
+    QComboBox *m_bestand = nullptr;
+    QLabel *m_bestandLabel = nullptr;
+    QLabel *m_balance = nullptr;
+    DataGrid *m_grid = nullptr;
+    QPushButton *m_speichern = nullptr;
+};

@@ -1,0 +1,42 @@
+#include "ui/TkontosaldoF.h"
+
+#include "core/SettingsStore.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+TkontosaldoF::TkontosaldoF(SettingsStore &settings, QWidget *parent) : QDialog(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("kontosaldoF"));
+    setWindowTitle(QStringLiteral("Kontosalden"));
+    resize(520, 360);
+}
+
+void TkontosaldoF::showEvent(QShowEvent *event)
+{
+    m_texts = BalanceOverview::texts(m_settings);
+    // room for every line
+    const int lines = int(m_texts.size() / 2);
+    const int needed = BalanceOverview::kFirstY + lines * BalanceOverview::kLineStep + 30;
+    if (height() < needed)
+        resize(width(), needed);
+    QDialog::showEvent(event);
+    update();
+}
+
+void TkontosaldoF::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    QFont f = font();
+    f.setPixelSize(BalanceOverview::kFontPixels);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    // y is the top of the text
+    const int ascent = QFontMetrics(f).ascent();
+    for (const BalanceOverview::Text &t : m_texts)
+        p.drawText(t.x, t.y + ascent, t.text);
+}
