@@ -246,7 +246,8 @@ OurRun runOurs(int members, int runs, const std::string &only)
     out.bookingBytes = readAll(data.ClientDataSet5->fileName());
     out.paymentBytes = readAll(data.ClientDataBetrag2->fileName());
 
-    // where a member load spends its time: parsing the bytes, or fitting them into the table
+    // where a member load spends its time: reading, parsing, dropping the old
+    // rows, fitting the new ones into the table
     {
         DataPacket packet;
         QString problem;
@@ -259,6 +260,19 @@ OurRun runOurs(int members, int runs, const std::string &only)
                 die(why);
             return (long long)parsed.rows.size();
         });
+        run("  members: read file only", nullptr,
+            [&] { return (long long)readAll(data.ClientDataSet1->fileName()).size(); });
+        run(
+            "  members: close only",
+            [&] {
+                QString e;
+                if (!Datapacket::load(*data.ClientDataSet1, &e))
+                    die(e);
+            },
+            [&] {
+                data.ClientDataSet1->closeWithoutSaving();
+                return (long long)data.ClientDataSet1->recordCount();
+            });
         DataPacket copy;
         run(
             "  members: apply only", [&] { copy = packet; },
@@ -745,6 +759,8 @@ int main(int argc, char **argv)
         {"fill payments (append/post)", "", ReportRow::None},
         {"load members", "pugixml parse", ReportRow::WithinTwice},
         {"  members: parse only", "pugixml parse", ReportRow::WithinTwice},
+        {"  members: read file only", "", ReportRow::None},
+        {"  members: close only", "", ReportRow::None},
         {"  members: apply only", "", ReportRow::None},
         {"load bookings", "pugixml parse", ReportRow::WithinTwice},
         {"load payments", "pugixml parse", ReportRow::WithinTwice},
