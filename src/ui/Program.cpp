@@ -5,6 +5,8 @@
 #include "ui/TAboutF.h"
 #include "ui/TBeitragBuchenF.h"
 #include "ui/TBeitragssaumF.h"
+#include "ui/TBeitragsklassenF.h"
+#include "ui/TBetragLoeschenF.h"
 #include "ui/DataGrid.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TMainForm.h"
@@ -18,11 +20,15 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
+    betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, mainForm.get());
     datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, mainForm.get());
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, mainForm.get());
     beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, mainForm.get());
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     zellenZeigen = new TZellenZeigenF(settings, columns, prompts, mainForm.get());
+    beitragsklassen = new TBeitragsklassenF(*dm, prompts, mainForm.get());
+    datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
+    datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     umfrage = new TUmfrageF(prompts, mainForm.get());
 
     TMainForm::Windows windows;
@@ -30,6 +36,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     windows.zellenZeigen = zellenZeigen;
     windows.umfrage = umfrage;
     windows.datenEingeben = datenEingeben;
+    windows.beitragsklassen = beitragsklassen;
     windows.beitragBuchen = beitragBuchen;
     windows.beitragssaum = beitragssaum;
     windows.grids = {beitragssaum->grid()};

@@ -332,7 +332,8 @@ bool TMainForm::dataFolderChecks()
             return true;
     }
     // a folder with current tables but no legacy files is in use: never create over it
-    for (const char *current : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml"}) {
+    // (the class table is left out: its window writes it at creation, before these checks)
+    for (const char *current : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml"}) {
         if (folder.exists(QString::fromLatin1(current)))
             return true;
     }
