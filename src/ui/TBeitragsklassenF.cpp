@@ -180,8 +180,11 @@ void TBeitragsklassenF::onBeitragEdited(const QString &text)
         t.setMoney(u"Beitrag", amount);
         m_amountInvalid = false;
     } else {
-        // kept in the edit until it is corrected; the record refuses to be saved
+        // Kept in the edit until it is corrected: the record refuses to be
+        // saved, and counts as changed so that leaving it tries to save
+        // (and is refused) instead of dropping what was typed.
         m_amountInvalid = true;
+        t.setValue(u"Beitrag", t.value(u"Beitrag"));
     }
 }
 
