@@ -636,3 +636,42 @@ TEST_F(PaymentDeletionTest, AMemberWithoutPaymentsHasNothingToDelete)
     EXPECT_EQ(all(), initial);
     EXPECT_FALSE(payments().filtered());
 }
+
+TEST_F(ClassWindowTest, AClassFileThatCannotBeReadIsReportedAndNeverWrittenOver)
+{
+    const QByteArray broken = "<?xml version=\"1.0\"?><DATAPACKET><METADATA>";
+    {
+        QFile f(classes().fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+    }
+    TBeitragsklassenF w(dm, prompts);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("beitragsklassen.xml"))) << prompts.errors[0].toStdString();
+    w.show();
+    EXPECT_EQ(prompts.errors.size(), 2) << "every opening tries again";
+    child<QPushButton>(w, "BNeu")->click();
+    QTest::keyClicks(child<QLineEdit>(w, "DBEditName"), QStringLiteral("Gold"));
+    EXPECT_FALSE(classes().isEditing());
+    EXPECT_EQ(child<QLineEdit>(w, "DBEditName")->text(), QString());
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    QFile f(classes().fileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), broken);
+}
+
+TEST_F(ClassWindowTest, AClassFileThatCannotBeWrittenIsReportedOnClosing)
+{
+    store({{QStringLiteral("Gold"), 500000}});
+    TBeitragsklassenF w(dm, prompts);
+    w.show();
+    replaceText(child<QLineEdit>(w, "DBEditBeitrag"), QStringLiteral("55"));
+    child<QPushButton>(w, "BSpeichern")->click();
+    classes().setFileName(dir.filePath(QStringLiteral("fehlt/beitragsklassen.xml")));
+    w.close();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("fehlt"))) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(classes().isModified()) << "the change is still to be written at the end";
+    EXPECT_EQ(classes().asMoney(u"Beitrag"), 550000);
+}
