@@ -61,7 +61,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole) {
         // the record being edited shows its buffer
-        if (m_table.isEditing() && index.row() == m_table.recNo())
+        if (m_table.state() == Table::State::Edit && index.row() == m_table.recNo())
             return displayText(m_table.value(field));
         return displayText(m_table.valueAt(index.row(), field));
     }
