@@ -695,6 +695,8 @@ struct ReportRow
     std::string name;
     std::string reference; // which reference the ratio is against
     enum Goal { None, WithinTwice, NoSlower } goal = None;
+    // An indented row is a part of the case above it: shown, but only its case counts.
+    bool breakdown() const { return name.rfind("  ", 0) == 0; }
 };
 
 Options parseOptions(int argc, char **argv)
@@ -803,7 +805,7 @@ int main(int argc, char **argv)
                 verdict = limit == 2.0 ? "MISSED (> 2x)" : "MISSED (slower)";
             if (ok != okByMedian)
                 verdict += okByMedian ? ", median ok" : ", median over";
-            if (!ok)
+            if (!ok && !row.breakdown())
                 missed.push_back(row.name);
         } else if (row.goal != ReportRow::None) {
             verdict = "no reference";
@@ -842,7 +844,7 @@ int main(int argc, char **argv)
             std::string verdict = linear ? "ok" : "MISSED (grows faster than the data)";
             if (linear != linearByMedian)
                 verdict += linearByMedian ? ", median ok" : ", median over";
-            if (!linear)
+            if (!linear && !row.breakdown())
                 missed.push_back("linearity of " + row.name);
             std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad(row.name, 29).c_str(), fmt(a->second.median()).c_str(),
                         fmt(b->second.median()).c_str(), ratioText(a->second.median(), b->second.median()).c_str(),
