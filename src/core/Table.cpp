@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 struct Table::LookupIndex
 {
@@ -16,18 +17,34 @@ struct Table::LookupIndex
 namespace {
 
 // Binary key of one value for the look-up indexes: exact and case-sensitive.
+// Small values take four bytes, so keys of a few integers stay in the
+// string's own buffer and a look-up allocates nothing.
 void appendKey(std::string &key, const Value &v)
 {
     key.push_back(char(v.kind()));
-    if (v.kind() == Value::Kind::Null)
+    switch (v.kind()) {
+    case Value::Kind::Null:
         return;
-    if (v.kind() == Value::Kind::Text) {
+    case Value::Kind::Text: {
         const QString &t = v.rawText();
         const quint32 n = quint32(t.size());
         key.append(reinterpret_cast<const char *>(&n), sizeof n);
         key.append(reinterpret_cast<const char *>(t.constData()), size_t(t.size()) * sizeof(QChar));
         return;
     }
+    case Value::Kind::Integer:
+    case Value::Kind::Boolean:
+    case Value::Kind::Date:
+        if (v.rawNumber() >= std::numeric_limits<qint32>::min() && v.rawNumber() <= std::numeric_limits<qint32>::max()) {
+            const qint32 n = qint32(v.rawNumber());
+            key.append(reinterpret_cast<const char *>(&n), sizeof n);
+            return;
+        }
+        break;
+    case Value::Kind::Money:
+        break;
+    }
+    key.back() = char(0x40 | int(v.kind())); // the wide form cannot collide with the short one
     const qint64 n = v.rawNumber();
     key.append(reinterpret_cast<const char *>(&n), sizeof n);
 }
@@ -115,6 +132,7 @@ Table::~Table() = default;
 void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
 {
     m_fields = std::move(fields);
+    m_fieldLists.clear();
     if (fileOrder.size() != m_fields.size()) {
         fileOrder.resize(m_fields.size());
         for (size_t i = 0; i < fileOrder.size(); ++i)
@@ -759,8 +777,10 @@ void Table::setFilterCaseInsensitive(bool on)
 Table::LookupIndex &Table::lookupIndex(const std::vector<int> &fields) const
 {
     std::string name;
-    for (int f : fields)
-        name += std::to_string(f) + ';';
+    for (int f : fields) {
+        name.push_back(char(f & 0xFF));
+        name.push_back(char(f >> 8));
+    }
     auto it = m_lookups.find(name);
     if (it != m_lookups.end())
         return *it->second;
@@ -808,8 +828,16 @@ bool Table::findMatches(const QString &fieldNames, const std::vector<Value> &val
                         const std::vector<int> **hits) const
 {
     *hits = nullptr;
-    std::vector<int> fields;
-    if (!parseFieldList(fieldNames, &fields) || fields.empty() || fields.size() != values.size())
+    // the same few field lists are asked again and again: parse each once
+    auto cached = m_fieldLists.find(fieldNames);
+    if (cached == m_fieldLists.end()) {
+        std::vector<int> parsed;
+        if (!parseFieldList(fieldNames, &parsed))
+            parsed.clear();
+        cached = m_fieldLists.emplace(fieldNames, std::move(parsed)).first;
+    }
+    const std::vector<int> &fields = cached->second;
+    if (fields.empty() || fields.size() != values.size())
         return false;
     std::string key;
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -247,4 +247,5 @@ private:
     bool m_resetPending = false;
 
     mutable std::unordered_map<std::string, std::unique_ptr<LookupIndex>> m_lookups;
+    mutable std::unordered_map<QString, std::vector<int>> m_fieldLists;
 };
