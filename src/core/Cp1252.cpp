@@ -35,10 +35,13 @@ int byteFor(char16_t ch)
 
 QString decode(const char *data, qsizetype size)
 {
-    QString out(size, Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (qsizetype i = 0; i < size; ++i)
-        dst[i] = QChar(charFor(static_cast<unsigned char>(data[i])));
+    // Latin-1 agrees everywhere but 0x80-0x9F; Qt's Latin-1 decoder is fast
+    QString out = QString::fromLatin1(data, size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b >= 0x80 && b < 0xA0)
+            out[i] = QChar(kHigh[b - 0x80]);
+    }
     return out;
 }
 

@@ -74,7 +74,7 @@ private:
     {
         // entities and character references are ASCII in either encoding
         QString raw = m_utf8 ? QString::fromUtf8(s, n) : Cp1252::decode(s, n);
-        if (!raw.contains(u'&'))
+        if (!memchr(s, '&', size_t(n)))
             return raw;
         QString out;
         out.reserve(raw.size());
@@ -304,8 +304,23 @@ private:
             *out = Value::text(decodeText(s, n));
             return true;
         case ColumnKind::Integer: {
-            bool ok = false;
-            const qlonglong v = QByteArray::fromRawData(s, n).trimmed().toLongLong(&ok);
+            // plain digits are the rule; anything else takes the careful way
+            int i = (s[0] == '-') ? 1 : 0;
+            qint64 v = 0;
+            bool plain = n > i && n - i <= 10;
+            for (int k = i; plain && k < n; ++k) {
+                if (s[k] < '0' || s[k] > '9')
+                    plain = false;
+                else
+                    v = v * 10 + (s[k] - '0');
+            }
+            bool ok = plain;
+            if (plain) {
+                if (i)
+                    v = -v;
+            } else {
+                v = QByteArray::fromRawData(s, n).trimmed().toLongLong(&ok);
+            }
             if (ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
                 *out = Value::integer(qint32(v));
                 return true;

@@ -12,6 +12,15 @@ Value Value::text(const QString &s)
     return v;
 }
 
+Value Value::text(QString &&s)
+{
+    if (s.isEmpty())
+        return Value();
+    Value v(Kind::Text, 0);
+    v.m_text = std::move(s);
+    return v;
+}
+
 Value Value::date(const QDate &d)
 {
     if (!d.isValid())

@@ -16,6 +16,7 @@ public:
     Value() = default;
     static Value integer(qint32 v) { return Value(Kind::Integer, v); }
     static Value text(const QString &s);
+    static Value text(QString &&s);
     static Value date(const QDate &d);
     static Value boolean(bool b) { return Value(Kind::Boolean, b ? 1 : 0); }
     static Value money(qint64 tenThousandths) { return Value(Kind::Money, tenThousandths); }
