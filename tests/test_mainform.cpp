@@ -192,6 +192,7 @@ TEST_F(MainFormTest, TheTimerSkipsATableBeingEdited)
     ASSERT_TRUE(b.append());
     b.setInteger(u"Buchungsnummer", 1);
     b.setString(u"Buchungstext", QStringLiteral("Miete"));
+    b.setString(u"Bestandskonto", QStringLiteral("Kasse"));
     ASSERT_TRUE(b.post());
     ASSERT_TRUE(m.insert()); // an unsaved new member
     m.setString(u"Nachname", QStringLiteral("Neu"));

@@ -1,35 +1,56 @@
 #include "ui/Program.h"
 
+#include "bookkeeping/BookingRules.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
+#include "ui/DataGrid.h"
 #include "ui/TAboutF.h"
 #include "ui/TBeitragBuchenF.h"
-#include "ui/TBeitragssaumF.h"
 #include "ui/TBeitragsklassenF.h"
+#include "ui/TBeitragssaumF.h"
+#include "ui/TBestandskontenF.h"
 #include "ui/TBetragLoeschenF.h"
-#include "ui/DataGrid.h"
+#include "ui/TBuchungAbschlF.h"
+#include "ui/TBuchungF.h"
+#include "ui/TBuchungskontenF.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TMainForm.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
+#include "ui/TkontosaldoF.h"
 
+// The windows are made in the program's fixed order, with one difference:
+// the data module and the record rules come right after the about box,
+// because our windows take the tables they work on when they are made.
+// Nothing touches a table before the main window has fixed the data folder.
 Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
 {
     mainForm = std::make_unique<TMainForm>(settings, prompts, columns);
-    about = new TAboutF(mainForm.get());
+    QWidget *owner = mainForm.get();
+    about = new TAboutF(owner);
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
-    betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, mainForm.get());
-    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, mainForm.get());
-    beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, mainForm.get());
-    beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, mainForm.get());
+    bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
+    bookingRules->attach();
+
+    buchungskonten = new TBuchungskontenF(settings, prompts, owner);
+    buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, buchungskonten, owner);
+    betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, owner);
+    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, owner);
+    beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
+    beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, owner);
+    zellenZeigen = new TZellenZeigenF(settings, columns, prompts, owner);
+    beitragsklassen = new TBeitragsklassenF(*dm, prompts, owner);
+    bestandskonten = new TBestandskontenF(*dm, settings, prompts, *bookingRules, owner);
+    kontosaldo = new TkontosaldoF(settings, owner);
+    buchungAbschluss = new TBuchungAbschlF(*dm, settings, prompts, *bookingRules, owner);
+    umfrage = new TUmfrageF(prompts, owner);
+
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
-    zellenZeigen = new TZellenZeigenF(settings, columns, prompts, mainForm.get());
-    beitragsklassen = new TBeitragsklassenF(*dm, prompts, mainForm.get());
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
-    umfrage = new TUmfrageF(prompts, mainForm.get());
+    beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
 
     TMainForm::Windows windows;
     windows.about = about;
@@ -39,14 +60,21 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     windows.beitragsklassen = beitragsklassen;
     windows.beitragBuchen = beitragBuchen;
     windows.beitragssaum = beitragssaum;
-    windows.grids = {beitragssaum->grid()};
+    windows.buchung = buchung;
+    windows.buchungskonten = buchungskonten;
+    windows.bestandskonten = bestandskonten;
+    windows.kontosaldo = kontosaldo;
+    windows.buchungAbschluss = buchungAbschluss;
+    windows.bookingRules = bookingRules.get();
+    windows.grids = {beitragssaum->grid(), buchung->grid()};
     mainForm->attach(*dm, *rules, windows);
 }
 
 Program::~Program()
 {
-    // the windows go first: their grids watch the tables
+    // the windows go first: their grids watch the tables; the rules before the tables
     mainForm.reset();
+    bookingRules.reset();
     rules.reset();
 }
 

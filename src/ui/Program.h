@@ -6,12 +6,18 @@
 
 #include <memory>
 
+class BookingRules;
 class MemberRules;
 class Prompts;
 class SettingsStore;
 class TAboutF;
 class TDataModule1;
 class TDatenEingebenF;
+class TBuchungF;
+class TBuchungskontenF;
+class TBestandskontenF;
+class TkontosaldoF;
+class TBuchungAbschlF;
 class TBeitragsklassenF;
 class TBetragLoeschenF;
 class TBeitragBuchenF;
@@ -40,11 +46,17 @@ public:
     TAboutF *about = nullptr;
     std::unique_ptr<TDataModule1> dm;
     std::unique_ptr<MemberRules> rules;
+    std::unique_ptr<BookingRules> bookingRules;
+    TBuchungskontenF *buchungskonten = nullptr;
+    TBuchungF *buchung = nullptr;
     TBetragLoeschenF *betragLoeschen = nullptr;
     TDatenEingebenF *datenEingeben = nullptr;
     TBeitragBuchenF *beitragBuchen = nullptr;
     TBeitragssaumF *beitragssaum = nullptr;
     TZellenZeigenF *zellenZeigen = nullptr;
     TBeitragsklassenF *beitragsklassen = nullptr;
+    TBestandskontenF *bestandskonten = nullptr;
+    TkontosaldoF *kontosaldo = nullptr;
+    TBuchungAbschlF *buchungAbschluss = nullptr;
     TUmfrageF *umfrage = nullptr;
 };

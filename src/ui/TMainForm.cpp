@@ -1,5 +1,7 @@
 #include "ui/TMainForm.h"
 
+#include "bookkeeping/BookingRules.h"
+#include "bookkeeping/Recompute.h"
 #include "core/Datapacket.h"
 #include "core/MemberColumns.h"
 #include "core/Prompts.h"
@@ -10,6 +12,11 @@
 #include "ui/Manual.h"
 #include "ui/TAboutF.h"
 #include "ui/TBeitragBuchenF.h"
+#include "ui/TBestandskontenF.h"
+#include "ui/TBuchungAbschlF.h"
+#include "ui/TBuchungF.h"
+#include "ui/TBuchungskontenF.h"
+#include "ui/TkontosaldoF.h"
 #include "ui/TBeitragssaumF.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TUmfrageF.h"
@@ -125,9 +132,16 @@ void TMainForm::buildMenus()
     addEntry(mitglieder, QStringLiteral("Exportieren"), nullptr);
 
     QMenu *buchungen = menuBar()->addMenu(QStringLiteral("Buchungen"));
-    for (const char *e : {"Neu", "Bearbeiten", "Auswerten", "Buchungskonten", "Bestandskonten umbuchen",
-                          "Bestandskonten: Startwerte", "Kontosalden", "Buchungsjahr abschließen", "Salden neu berechnen",
-                          "Buchungen exportieren", "Sepa erstellen", "Daten importieren"})
+    addEntry(buchungen, QStringLiteral("Neu"), &TMainForm::onBuchungNeu);
+    addEntry(buchungen, QStringLiteral("Bearbeiten"), &TMainForm::onBuchungBearbeiten);
+    addEntry(buchungen, QStringLiteral("Auswerten"), nullptr);
+    addEntry(buchungen, QStringLiteral("Buchungskonten"), &TMainForm::onBuchungskonten);
+    addEntry(buchungen, QStringLiteral("Bestandskonten umbuchen"), &TMainForm::onBestandskonten);
+    addEntry(buchungen, QStringLiteral("Bestandskonten: Startwerte"), &TMainForm::onBestandskonten);
+    addEntry(buchungen, QStringLiteral("Kontosalden"), &TMainForm::onKontosalden);
+    addEntry(buchungen, QStringLiteral("Buchungsjahr abschließen"), &TMainForm::onBuchungsjahrAbschliessen);
+    addEntry(buchungen, QStringLiteral("Salden neu berechnen"), &TMainForm::onSaldenNeu);
+    for (const char *e : {"Buchungen exportieren", "Sepa erstellen", "Daten importieren"})
         addEntry(buchungen, QString::fromUtf8(e), nullptr);
 
     QMenu *drucken = menuBar()->addMenu(QStringLiteral("Drucken"));
@@ -211,6 +225,15 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &wind
     action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragsklassen"))->setEnabled(windows.beitragsklassen);
     action(QStringLiteral("Mitglieder"), QStringLiteral("Beitrag buchen"))->setEnabled(windows.beitragBuchen);
     action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragssäumige anzeigen"))->setEnabled(windows.beitragssaum);
+    const bool books = windows.buchung && windows.bookingRules;
+    for (const char *e : {"Neu", "Bearbeiten"})
+        action(QStringLiteral("Buchungen"), QString::fromUtf8(e))->setEnabled(books);
+    action(QStringLiteral("Buchungen"), QStringLiteral("Buchungskonten"))->setEnabled(windows.buchungskonten);
+    action(QStringLiteral("Buchungen"), QStringLiteral("Bestandskonten umbuchen"))->setEnabled(windows.bestandskonten);
+    action(QStringLiteral("Buchungen"), QStringLiteral("Bestandskonten: Startwerte"))->setEnabled(windows.bestandskonten);
+    action(QStringLiteral("Buchungen"), QStringLiteral("Kontosalden"))->setEnabled(windows.kontosaldo);
+    action(QStringLiteral("Buchungen"), QStringLiteral("Buchungsjahr abschließen"))->setEnabled(windows.buchungAbschluss);
+    action(QStringLiteral("Buchungen"), QStringLiteral("Salden neu berechnen"))->setEnabled(books);
 
     m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 memberDesignWidths(), m_tabs);
@@ -293,7 +316,8 @@ void TMainForm::startUp()
     for (DataGrid *g : m_windows.grids)
         g->applyWidths();
     // 3. last numbers
-    m_lastBuchungsID = m_settings.lastBuchungsID();
+    if (m_windows.bookingRules)
+        m_windows.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
     // 4. order of the member table
     m_dm->ClientDataSet1->setIndexFieldNames(m_settings.sort());
@@ -388,7 +412,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
     }
     m_settings.beginBatch();
-    m_settings.setLastBuchungsID(m_lastBuchungsID);
+    if (m_windows.bookingRules)
+        m_settings.setLastBuchungsID(m_windows.bookingRules->lastBuchungsID());
     m_settings.setLastMitgliedsID(m_rules->lastMitgliedsID());
     m_settings.setSort(m_dm->ClientDataSet1->indexFieldNames());
     if (isMaximized()) {
@@ -467,6 +492,48 @@ std::vector<GridWidths *> TMainForm::widthGrids() const
         }
     }
     return out;
+}
+
+void TMainForm::onBuchungNeu()
+{
+    if (m_windows.buchung && m_dm->ClientDataSet5->insert())
+        m_windows.buchung->exec();
+}
+
+void TMainForm::onBuchungBearbeiten()
+{
+    if (m_windows.buchung)
+        m_windows.buchung->exec();
+}
+
+void TMainForm::onBuchungskonten()
+{
+    if (m_windows.buchungskonten)
+        m_windows.buchungskonten->exec();
+}
+
+void TMainForm::onBestandskonten()
+{
+    // says so itself when no stock account exists yet
+    if (m_windows.bestandskonten)
+        m_windows.bestandskonten->openWindow();
+}
+
+void TMainForm::onKontosalden()
+{
+    if (m_windows.kontosaldo)
+        m_windows.kontosaldo->exec();
+}
+
+void TMainForm::onBuchungsjahrAbschliessen()
+{
+    if (m_windows.buchungAbschluss)
+        m_windows.buchungAbschluss->exec();
+}
+
+void TMainForm::onSaldenNeu()
+{
+    Recompute::SaldenNeu(*m_dm, m_settings, m_prompts);
 }
 
 void TMainForm::onBeenden()

@@ -21,6 +21,12 @@ class TDataModule1;
 class TDatenEingebenF;
 class TBeitragBuchenF;
 class TBeitragssaumF;
+class TBuchungF;
+class TBuchungskontenF;
+class TBestandskontenF;
+class TkontosaldoF;
+class TBuchungAbschlF;
+class BookingRules;
 class TUmfrageF;
 class TZellenZeigenF;
 
@@ -49,14 +55,18 @@ public:
         QDialog *beitragsklassen = nullptr;
         TBeitragBuchenF *beitragBuchen = nullptr;
         TBeitragssaumF *beitragssaum = nullptr;
+        TBuchungF *buchung = nullptr;
+        TBuchungskontenF *buchungskonten = nullptr;
+        TBestandskontenF *bestandskonten = nullptr;
+        TkontosaldoF *kontosaldo = nullptr;
+        TBuchungAbschlF *buchungAbschluss = nullptr;
+        BookingRules *bookingRules = nullptr;
         // grids of other windows whose column widths are kept
         std::vector<DataGrid *> grids;
     };
     // Hands over what was created after the main window.
     void attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows);
 
-    int lastBuchungsID() const { return m_lastBuchungsID; }
-    void setLastBuchungsID(int id) { m_lastBuchungsID = id; }
     // True once the program should end (first start, "Beenden").
     bool endRequested() const { return m_endRequested; }
 
@@ -91,6 +101,13 @@ private:
     void onMitgliedBearbeiten();
     void onBeitragsklassen();
     void onBeitragBuchen();
+    void onBuchungNeu();
+    void onBuchungBearbeiten();
+    void onBuchungskonten();
+    void onBestandskonten();
+    void onKontosalden();
+    void onBuchungsjahrAbschliessen();
+    void onSaldenNeu();
     void onBeitragssaeumige();
     std::vector<GridWidths *> widthGrids() const;
     void onBeenden();
@@ -111,7 +128,6 @@ private:
 
     QString m_dataFolder;
     QString m_dataFolderError;
-    int m_lastBuchungsID = 0;
     bool m_started = false;
     bool m_endRequested = false;
     QString m_lastTimerError;
