@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 #include <vector>
@@ -244,7 +245,8 @@ private:
     struct Token
     {
         Tok kind = Tok::End;
-        QString text;
+        QStringView text; // into the expression, or into owned for quoted texts
+        QString owned;
         int pos = 0;
     };
 
@@ -266,18 +268,17 @@ private:
         if (m_i >= n)
             return;
         const QChar c = m_s.at(m_i);
-        if (c == u'(') { m_tok.kind = Tok::LParen; m_tok.text = c; ++m_i; return; }
-        if (c == u')') { m_tok.kind = Tok::RParen; m_tok.text = c; ++m_i; return; }
-        if (c == u'-') { m_tok.kind = Tok::Minus; m_tok.text = c; ++m_i; return; }
-        if (c == u'+') { m_tok.kind = Tok::Plus; m_tok.text = c; ++m_i; return; }
+        if (c == u'(') { m_tok.kind = Tok::LParen; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
+        if (c == u')') { m_tok.kind = Tok::RParen; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
+        if (c == u'-') { m_tok.kind = Tok::Minus; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
+        if (c == u'+') { m_tok.kind = Tok::Plus; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
         if (c == u'=' || c == u'<' || c == u'>') {
             m_tok.kind = Tok::Op;
-            m_tok.text = c;
+            const qsizetype start = m_i;
             ++m_i;
-            if (m_i < n && ((c == u'<' && (m_s.at(m_i) == u'>' || m_s.at(m_i) == u'=')) || (c == u'>' && m_s.at(m_i) == u'='))) {
-                m_tok.text += m_s.at(m_i);
+            if (m_i < n && ((c == u'<' && (m_s.at(m_i) == u'>' || m_s.at(m_i) == u'=')) || (c == u'>' && m_s.at(m_i) == u'=')))
                 ++m_i;
-            }
+            m_tok.text = QStringView(m_s).mid(start, m_i - start);
             return;
         }
         if (c == u'\'') {
@@ -301,7 +302,8 @@ private:
                 out += d;
             }
             m_tok.kind = Tok::String;
-            m_tok.text = out;
+            m_tok.owned = out;
+            m_tok.text = m_tok.owned;
             return;
         }
         if (c == u'[') {
@@ -313,7 +315,7 @@ private:
                 return;
             }
             m_tok.kind = Tok::Bracket;
-            m_tok.text = m_s.mid(m_i + 1, close - m_i - 1);
+            m_tok.text = QStringView(m_s).mid(m_i + 1, close - m_i - 1);
             m_i = close + 1;
             return;
         }
@@ -322,7 +324,7 @@ private:
             while (m_i < n && m_s.at(m_i).isDigit())
                 ++m_i;
             m_tok.kind = Tok::Number;
-            m_tok.text = m_s.mid(start, m_i - start);
+            m_tok.text = QStringView(m_s).mid(start, m_i - start);
             return;
         }
         if (c.isLetter() || c == u'_') {
@@ -330,18 +332,21 @@ private:
             while (m_i < n && (m_s.at(m_i).isLetterOrNumber() || m_s.at(m_i) == u'_'))
                 ++m_i;
             m_tok.kind = Tok::Ident;
-            m_tok.text = m_s.mid(start, m_i - start);
+            m_tok.text = QStringView(m_s).mid(start, m_i - start);
             return;
         }
         m_tok.kind = Tok::Bad;
-        m_tok.text = c;
+        m_tok.text = QStringView(m_s).mid(m_i, 1);
         fail(tr("unerwartetes Zeichen „%1“ bei Zeichen %2").arg(c).arg(m_i + 1));
         m_i = n;
     }
 
     bool isWord(const char *w) const
     {
-        return m_tok.kind == Tok::Ident && m_tok.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        // most names fail on their length; no case folding for those
+        const qsizetype n = qsizetype(std::strlen(w));
+        return m_tok.kind == Tok::Ident && m_tok.text.size() == n
+               && m_tok.text.compare(QLatin1String(w, n), Qt::CaseInsensitive) == 0;
     }
 
     static constexpr int kMaxDepth = 200;
@@ -458,7 +463,7 @@ private:
         return o.kind == Operand::Kind::Literal && o.literal.kind() == Value::Kind::Integer;
     }
 
-    bool fieldOperand(const QString &name, Operand *out)
+    bool fieldOperand(QStringView name, Operand *out)
     {
         const int f = m_table.fieldIndex(name);
         if (f < 0) {
@@ -484,15 +489,15 @@ private:
                 fail(expected(tr("Zahl")));
                 return false;
             }
-            return numberOperand(QLatin1Char('-') + m_tok.text, out);
+            return numberOperand(QStringLiteral("-") + m_tok.text.toString(), out);
         }
         case Tok::Number:
-            return numberOperand(m_tok.text, out);
+            return numberOperand(m_tok.text.toString(), out);
         case Tok::String:
             out->kind = Operand::Kind::Literal;
             out->isQuoted = true;
-            out->quoted = m_tok.text;
-            out->literal = Value::text(m_tok.text);
+            out->quoted = m_tok.owned;
+            out->literal = Value::text(m_tok.owned);
             next();
             return true;
         case Tok::Bracket:
@@ -512,7 +517,7 @@ private:
             if (isWord("year") || isWord("month") || isWord("day")) {
                 const Operand::Kind k = isWord("year") ? Operand::Kind::Year
                                       : isWord("month") ? Operand::Kind::Month : Operand::Kind::Day;
-                const QString fn = m_tok.text;
+                const QString fn = m_tok.text.toString();
                 next();
                 if (m_tok.kind == Tok::LParen) {
                     next();
@@ -639,7 +644,7 @@ private:
                                         : tr("Vergleichsoperator erwartet bei Zeichen %1").arg(m_tok.pos + 1));
             return nullptr;
         }
-        const QString opText = m_tok.text;
+        const QStringView opText = m_tok.text;
         const Op op = opText == u"=" ? Op::Eq : opText == u"<>" ? Op::Ne : opText == u"<" ? Op::Lt
                     : opText == u"<=" ? Op::Le : opText == u">" ? Op::Gt : Op::Ge;
         next();
