@@ -7,6 +7,7 @@
 #include "CpuClock.h"
 
 #include "core/Cp1252.h"
+#include "contributions/ContributionPayments.h"
 #include "core/Datapacket.h"
 #include "core/Filter.h"
 #include "core/TDataModule1.h"
@@ -313,6 +314,19 @@ OurRun runOurs(int members, int runs, const std::string &only)
     };
     paid("paid test quarterly", QStringLiteral("Mitgliedsnummer;Jahr;Quartal"), kPaidQuarter);
     paid("paid test monthly", QStringLiteral("Mitgliedsnummer;Jahr;Monat"), kPaidMonth);
+
+    // the contribution windows over the whole club
+    run("arrears list quarterly", [&] { resetFilter(m); }, [&] {
+        const QString f = ContributionPayments::arrearsFilter(m, p, kPaidYear, kPaidQuarter, PaymentPeriods::Quarterly);
+        if (!m.setFilter(f))
+            die(QStringLiteral("arrears filter refused"));
+        m.setFiltered(true);
+        return (long long)m.recordCount();
+    });
+    resetFilter(m);
+    run("opening list monthly", nullptr, [&] {
+        return (long long)ContributionPayments::unpaidEntries(m, p, kPaidYear, kPaidMonth, PaymentPeriods::Monthly).size();
+    });
     return out;
 }
 
@@ -777,6 +791,8 @@ int main(int argc, char **argv)
         {"  chain: parse only", "", ReportRow::None},
         {"paid test quarterly", "SQLite", ReportRow::NoSlower},
         {"paid test monthly", "SQLite", ReportRow::NoSlower},
+        {"arrears list quarterly", "", ReportRow::None},
+        {"opening list monthly", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -824,6 +840,12 @@ int main(int argc, char **argv)
         const auto it = full.ours.find(name);
         if (it != full.ours.end())
             std::printf("%s: %lld hits, first run %s ms\n", name, it->second.count, fmt(it->second.first()).c_str());
+    }
+    for (const char *name : {"arrears list quarterly", "opening list monthly"}) {
+        const auto it = full.ours.find(name);
+        if (it != full.ours.end())
+            std::printf("%s: %lld members listed, %.3f µs per member\n", name, it->second.count,
+                        it->second.median() * 1000.0 / opt.members);
     }
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
