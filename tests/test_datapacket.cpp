@@ -342,3 +342,17 @@ TEST(Datapacket, OddFieldNamesAndCharactersBeyondTheCodePageSurviveAWrite)
         EXPECT_EQ(back.slotValue(back.storedSlot(0), f), t.slotValue(t.storedSlot(0), f)) << f;
     }
 }
+
+TEST(Datapacket, SubstitutedAttributeNamesNeverCollide)
+{
+    Table t;
+    t.setFields({FieldDef::string(QStringLiteral("Vor name"), 20), FieldDef::string(QStringLiteral("Vor_name"), 20),
+                 FieldDef::integer(QStringLiteral("RowState")), FieldDef::integer(QStringLiteral("RowState_"))});
+    t.setRows({{Value(), Value::text(QStringLiteral("2")), Value(), Value::integer(5)},
+               {Value::text(QStringLiteral("1")), Value(), Value::integer(4), Value()}});
+    const QByteArray bytes = Datapacket::serialize(t);
+    Table back;
+    QString problem;
+    ASSERT_TRUE(readBytes(back, bytes, &problem)) << problem.toStdString() << bytes.toStdString();
+    EXPECT_EQ(dump(back), dump(t)) << bytes.toStdString();
+}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cstring>
 
@@ -825,17 +826,38 @@ QByteArray serialize(const Table &table)
     out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     std::vector<QByteArray> attrNames;
     attrNames.reserve(order.size());
-    for (int f : order) {
-        const FieldDef &def = fields[size_t(f)];
-        // a name that cannot stand as an attribute name is written with '_'
-        // in its place and kept whole in fieldname
-        QString attrName = def.name;
-        for (QChar &ch : attrName) {
+    // A name that cannot stand as an attribute name is written with '_' in
+    // place of the odd characters (the real name goes into fieldname); a
+    // number makes it differ from every other column's attribute.
+    std::vector<QString> attrNameOf(fields.size());
+    QSet<QString> taken;
+    auto plain = [](const QString &name) {
+        QString a = name;
+        for (QChar &ch : a) {
             if (QStringView(u" \t\r\n!#$%()*?=<>\"'&").contains(ch))
                 ch = u'_';
         }
-        if (attrName == u"RowState")
-            attrName += u'_';
+        return a;
+    };
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (plain(fields[f].name) == fields[f].name && fields[f].name != u"RowState") {
+            attrNameOf[f] = fields[f].name;
+            taken.insert(fields[f].name.toCaseFolded());
+        }
+    }
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (!attrNameOf[f].isEmpty())
+            continue;
+        const QString base = plain(fields[f].name) + (fields[f].name == u"RowState" ? QStringLiteral("_") : QString());
+        QString candidate = base;
+        for (int n = 2; taken.contains(candidate.toCaseFolded()) || candidate.compare(u"RowState", Qt::CaseInsensitive) == 0; ++n)
+            candidate = base + QLatin1Char('_') + QString::number(n);
+        attrNameOf[f] = candidate;
+        taken.insert(candidate.toCaseFolded());
+    }
+    for (int f : order) {
+        const FieldDef &def = fields[size_t(f)];
+        const QString attrName = attrNameOf[size_t(f)];
         QByteArray attr;
         appendEscaped(attr, attrName);
         attrNames.push_back(attr);
