@@ -1,11 +1,14 @@
 // The main window driven offscreen: start-up, menus, deleting, timer, closing.
 #include "Printers.h"
 #include "ScriptedPrompts.h"
+#include "core/Clock.h"
 #include "core/Datapacket.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
+#include "ui/TBeitragBuchenF.h"
+#include "ui/TBuchungF.h"
 #include "ui/Program.h"
 #include "ui/TMainForm.h"
 #include "ui/TZellenZeigenF.h"
@@ -18,6 +21,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,4 +371,66 @@ TEST(ColumnMask, MovingTitlesSetsAndClearsTheirBits)
     doubled[23] = QStringLiteral("Vorname");
     EXPECT_EQ(ColumnMask::show(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled), MemberColumns::kAllVisible);
     EXPECT_EQ(ColumnMask::hide(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled), MemberColumns::kAllVisible - 4);
+}
+
+// A quarterly contribution paid in cash, from the menu to the saved files.
+TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
+{
+    FixedClock clock(QDateTime(QDate(2022, 5, 10), QTime(10, 0)));
+    Clock::setCurrent(&clock);
+    SettingsStore settings(settingsPath());
+    settings.setBestandskonten({QStringLiteral("Kasse"), QStringLiteral("Girokonto")});
+    auto p = initialisedStart(settings);
+    Table &m = *p->dm->ClientDataSet1;
+    ASSERT_TRUE(m.insert());
+    m.setString(u"Vorname", QStringLiteral("Anna"));
+    m.setString(u"Nachname", QStringLiteral("Berg"));
+    m.setString(u"Betrag", QStringLiteral("Erwachsene"));
+    ASSERT_TRUE(m.post());
+    Table &c = *p->dm->DataSetBeitragsklassen;
+    ASSERT_TRUE(c.append());
+    c.setString(u"Name", QStringLiteral("Erwachsene"));
+    c.setMoney(u"Beitrag", 300000);
+    ASSERT_TRUE(c.post());
+
+    // the payment period is quarterly; the treasurer picks quarter 2 and the member
+    QTimer::singleShot(0, p->beitragBuchen, [&]() {
+        p->beitragBuchen->findChild<QRadioButton *>(QStringLiteral("RBZeitraum1"))->click();
+        p->beitragBuchen->findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"))->setCurrentText(QStringLiteral("2"));
+        auto *members = p->beitragBuchen->findChild<QComboBox *>(QStringLiteral("CBMitglieder"));
+        ASSERT_EQ(members->findText(QStringLiteral("1 -  Anna Berg")), 0);
+        members->setCurrentIndex(0);
+        // the booking window opens on the prepared booking: choose "Kasse" and save
+        QTimer::singleShot(0, p->buchung, [&]() {
+            Table &b = *p->dm->ClientDataSet5;
+            EXPECT_EQ(b.state(), Table::State::Insert);
+            EXPECT_EQ(b.asString(u"Buchungstext"), QStringLiteral("Beitragszahlung 2 - 2022"));
+            EXPECT_EQ(b.asString(u"Kategorie"), QStringLiteral("Beiträge"));
+            EXPECT_EQ(b.asMoney(u"Betrag"), 300000);
+            p->buchung->findChild<QComboBox *>(QStringLiteral("CBBestand"))->setEditText(QStringLiteral("Kasse"));
+            p->buchung->findChild<QPushButton *>(QStringLiteral("BSpeichern"))->click();
+            EXPECT_EQ(b.state(), Table::State::Browse);
+            p->buchung->reject();
+        });
+        p->beitragBuchen->findChild<QPushButton *>(QStringLiteral("BOK"))->click();
+        p->beitragBuchen->reject();
+    });
+    p->mainForm->action(QStringLiteral("Mitglieder"), QStringLiteral("Beitrag buchen"))->trigger();
+
+    EXPECT_EQ(settings.zahlungszeitraum(), 1);
+    EXPECT_EQ(settings.readBalance(QStringLiteral("Kasse")), 300000);
+    ASSERT_TRUE(m.locate(QStringLiteral("ID"), {Value::integer(1)}));
+    EXPECT_TRUE(m.asBool(u"BeitragAktuellBezahlt")); // May is in quarter 2
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(' ').toStdString();
+
+    // within a minute the timer writes the booking and payment tables
+    p->mainForm->saveTimerTick();
+    Table bookings, payments;
+    QString error;
+    ASSERT_TRUE(Datapacket::readFile(bookings, QDir(folder).filePath(QStringLiteral("buchung23.xml")), &error));
+    ASSERT_TRUE(Datapacket::readFile(payments, QDir(folder).filePath(QStringLiteral("betrag2.xml")), &error));
+    EXPECT_EQ(bookings.storedRowCount(), 1);
+    ASSERT_EQ(payments.storedRowCount(), 1);
+    EXPECT_EQ(payments.slotValue(payments.storedSlot(0), payments.fieldIndex(u"Quartal")).toInt(), 2);
+    Clock::setCurrent(nullptr);
 }
