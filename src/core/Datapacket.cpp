@@ -789,16 +789,22 @@ bool apply(Table &table, DataPacket &&packet, QString *problem)
             fileOrder.push_back(int(f));
     }
 
-    std::vector<Row> rows;
-    rows.reserve(packet.rows.size());
+    // each row is put into field order through one spare buffer that takes
+    // the place of the row before it: no allocation per row
+    const size_t width = fields.size();
+    Row spare;
     for (Row &src : packet.rows) {
-        Row row(fields.size());
+        if (spare.size() != width)
+            spare.assign(width, Value());
+        else
+            std::fill(spare.begin(), spare.end(), Value());
         for (size_t c = 0; c < src.size() && c < fieldOfColumn.size(); ++c) {
             if (fieldOfColumn[c] >= 0)
-                row[size_t(fieldOfColumn[c])] = std::move(src[c]);
+                spare[size_t(fieldOfColumn[c])] = std::move(src[c]);
         }
-        rows.push_back(std::move(row));
+        src.swap(spare);
     }
+    std::vector<Row> rows = std::move(packet.rows);
 
     table.setFields(std::move(fields), std::move(fileOrder));
     table.setDefinedFieldCount(int(known));
