@@ -200,6 +200,10 @@ TEST(Datapacket, BrokenFilesAreRefusedWithAReason)
          "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"date\"/></FIELDS></METADATA>"
          "<ROWDATA><ROW D=\"20220230\"/></ROWDATA></DATAPACKET>",
          "Feld „D“"},
+        {"columns described again after the rows",
+         kHead + "<ROW ID=\"1\"/></ROWDATA><METADATA><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+             "<ROWDATA><ROW RowState=\"8\" X=\"2\"/>" + kTail,
+         "mehr als einmal"},
         {"a doubled column",
          "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"i4\"/><FIELD attrname=\"d\" fieldtype=\"i4\"/>"
          "</FIELDS></METADATA><ROWDATA/></DATAPACKET>",

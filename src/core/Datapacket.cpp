@@ -441,6 +441,8 @@ private:
                         return fail(tr("unerwartetes </%1>").arg(QString::fromLatin1(name)));
                     where = Where::Done;
                 } else if (nameIs(name, "METADATA")) {
+                    if (sawMetadata || sawRowData)
+                        return fail(tr("die Spaltenbeschreibung (METADATA) kommt mehr als einmal vor"));
                     sawMetadata = true;
                     if (!selfClosing)
                         where = Where::Metadata;
@@ -458,6 +460,8 @@ private:
                 if (closing) {
                     where = Where::Packet;
                 } else if (nameIs(name, "FIELDS")) {
+                    if (sawFields)
+                        return fail(tr("die Spaltenbeschreibung (FIELDS) kommt mehr als einmal vor"));
                     sawFields = true;
                     if (!selfClosing)
                         where = Where::Fields;
@@ -540,7 +544,6 @@ private:
         }
         if (!sawMetadata || !sawFields)
             return fail(tr("die Spaltenbeschreibung (METADATA) fehlt"));
-        Q_UNUSED(sawRowData);
 
         for (RawColumn &c : m_columns)
             out->columns.push_back(c.column);
@@ -600,6 +603,7 @@ private:
             const int p = prior[size_t(i)];
             if (p >= 0 && p < i) {
                 Row merged = resolved[size_t(p)];
+                merged.resize(std::max(merged.size(), r.values.size()));
                 for (size_t c = 0; c < r.values.size(); ++c) {
                     if (c < r.present.size() && r.present[c])
                         merged[c] = r.values[c];
