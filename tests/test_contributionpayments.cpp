@@ -1,6 +1,6 @@
 // Recording payments, the unpaid list, the prepared booking and the arrears list.
+#include "ClubFixture.h"
 #include "Printers.h"
-#include "ScriptedPrompts.h"
 #include "contributions/ContributionPayments.h"
 #include "core/Clock.h"
 #include "core/MemberColumns.h"
@@ -24,17 +24,12 @@
 
 namespace {
 
-class PaymentsTest : public ::testing::Test
+class PaymentsTest : public ::testing::Test, protected ClubData
 {
 protected:
     PaymentsTest()
-        : clock(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
-        , dm(dir.path())
-        , settings(dir.filePath(QStringLiteral("e.reg")))
-        , rules(dm, settings, prompts)
+        : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
-        Clock::setCurrent(&clock);
-        rules.attach();
         member(7, "Anna", "Müller", "Gold");
         member(8, "Bernd", "mülheim", "");
         member(9, "Carla", "Schmidt", "Silber");
@@ -47,7 +42,6 @@ protected:
             EXPECT_TRUE(c.post());
         }
     }
-    ~PaymentsTest() override { Clock::setCurrent(nullptr); }
 
     void member(int id, const char *vorname, const char *nachname, const char *klasse)
     {
@@ -73,12 +67,6 @@ protected:
         return ids;
     }
 
-    QTemporaryDir dir;
-    FixedClock clock;
-    TDataModule1 dm;
-    SettingsStore settings;
-    ScriptedPrompts prompts;
-    MemberRules rules;
     MemberColumns columns;
 };
 

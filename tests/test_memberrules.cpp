@@ -1,6 +1,6 @@
 // Rules every member record obeys, and the payment periods they rest on.
+#include "ClubFixture.h"
 #include "Printers.h"
-#include "ScriptedPrompts.h"
 #include "contributions/PaymentPeriods.h"
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
@@ -13,19 +13,13 @@
 
 namespace {
 
-class MemberRulesTest : public ::testing::Test
+class MemberRulesTest : public ::testing::Test, protected ClubData
 {
 protected:
     MemberRulesTest()
-        : clock(QDateTime(QDate(2022, 8, 15), QTime(10, 0)))
-        , dm(dir.path())
-        , settings(dir.filePath(QStringLiteral("einstellungen.reg")))
-        , rules(dm, settings, prompts)
+        : ClubData(QDateTime(QDate(2022, 8, 15), QTime(10, 0)))
     {
-        Clock::setCurrent(&clock);
-        rules.attach();
     }
-    ~MemberRulesTest() override { Clock::setCurrent(nullptr); }
 
     Table &members() { return *dm.ClientDataSet1; }
 
@@ -51,13 +45,6 @@ protected:
         p.setInteger(u"Quartal", quarter);
         ASSERT_TRUE(p.post());
     }
-
-    QTemporaryDir dir;
-    FixedClock clock;
-    TDataModule1 dm;
-    SettingsStore settings;
-    ScriptedPrompts prompts;
-    MemberRules rules;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The member window driven offscreen on a real data module.
+#include "ClubFixture.h"
 #include "Printers.h"
-#include "ScriptedPrompts.h"
 #include "core/Clock.h"
 #include "core/Datapacket.h"
 #include "core/MemberColumns.h"
@@ -24,24 +24,15 @@
 
 namespace {
 
-class MemberWindowTest : public ::testing::Test
+class MemberWindowTest : public ::testing::Test, protected ClubData
 {
 protected:
     MemberWindowTest()
-        : clock(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
-        , dm(dir.path())
-        , settings(dir.filePath(QStringLiteral("e.reg")))
-        , rules(dm, settings, prompts)
+        : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
-        Clock::setCurrent(&clock);
-        rules.attach();
         window = std::make_unique<TDatenEingebenF>(dm, settings, prompts, columns, rules);
     }
-    ~MemberWindowTest() override
-    {
-        window.reset();
-        Clock::setCurrent(nullptr);
-    }
+    ~MemberWindowTest() override { window.reset(); }
 
     template <typename T>
     T *w(const char *name) const
@@ -78,13 +69,7 @@ protected:
         return window->exec();
     }
 
-    QTemporaryDir dir;
-    FixedClock clock;
-    TDataModule1 dm;
-    SettingsStore settings;
-    ScriptedPrompts prompts;
     MemberColumns columns;
-    MemberRules rules;
     std::unique_ptr<TDatenEingebenF> window;
 };
 
