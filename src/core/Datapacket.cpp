@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -655,34 +656,70 @@ QString typeName(FieldType t)
     return QString();
 }
 
+// Characters below 0x80 that are written as references.
+bool needsEscape(char16_t c)
+{
+    switch (c) {
+    case '&': case '<': case '>': case '"': case '\'': case '\r': case '\n': case '\t': case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendSpecial(QByteArray &out, const QString &text, qsizetype *i)
+{
+    const char16_t c = text.at(*i).unicode();
+    if (QChar::isHighSurrogate(c) && *i + 1 < text.size() && QChar::isLowSurrogate(text.at(*i + 1).unicode())) {
+        // one reference for the whole character, not one per half
+        out += "&#" + QByteArray::number(QChar::surrogateToUcs4(c, text.at(*i + 1).unicode())) + ';';
+        ++*i;
+        return;
+    }
+    switch (c) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '"': out += "&quot;"; return;
+    case '\'': out += "&apos;"; return;
+    case '\r': out += "&#013;"; return;
+    case '\n': out += "&#010;"; return;
+    case '\t': out += "&#009;"; return;
+    case '\\': out += "&#092;"; return;
+    default: break;
+    }
+    const int b = Cp1252::byteFor(c);
+    if (b >= 0)
+        out += char(b);
+    else // outside the code page: a character reference keeps it (readers accept them)
+        out += "&#" + QByteArray::number(uint(c)) + ';';
+}
+
 void appendEscaped(QByteArray &out, const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            // one reference for the whole character, not one per half
-            out += "&#" + QByteArray::number(QChar::surrogateToUcs4(c, text.at(i + 1).unicode())) + ';';
+    // Plain characters (ASCII, Latin-1 letters) are copied straight into the
+    // buffer; everything else is rare and goes the long way.
+    const qsizetype n = text.size();
+    const QChar *src = text.constData();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype start = out.size();
+        if (out.capacity() < start + (n - i))
+            out.reserve(std::max(out.capacity() * 2, start + (n - i) + 64));
+        out.resize(start + (n - i));
+        char *dst = out.data() + start;
+        char *p = dst;
+        for (; i < n; ++i) {
+            const char16_t c = src[i].unicode();
+            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF))
+                *p++ = char(c);
+            else
+                break;
+        }
+        out.resize(start + (p - dst));
+        if (i < n) {
+            appendSpecial(out, text, &i);
             ++i;
-            continue;
-        }
-        switch (c) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"': out += "&quot;"; continue;
-        case '\'': out += "&apos;"; continue;
-        case '\r': out += "&#013;"; continue;
-        case '\n': out += "&#010;"; continue;
-        case '\t': out += "&#009;"; continue;
-        case '\\': out += "&#092;"; continue;
-        default: break;
-        }
-        const int b = Cp1252::byteFor(c);
-        if (b >= 0) {
-            out += char(b);
-        } else {
-            // outside the code page: a character reference keeps it (readers accept them)
-            out += "&#" + QByteArray::number(uint(c)) + ';';
         }
     }
 }
@@ -901,6 +938,10 @@ QByteArray serialize(const Table &table)
             out += " PRIMARY_KEY=\"" + nums + '"';
     }
     out += "/></METADATA><ROWDATA>";
+    std::vector<QByteArray> attrPrefixes;
+    attrPrefixes.reserve(attrNames.size());
+    for (const QByteArray &a : attrNames)
+        attrPrefixes.push_back(' ' + a + "=\"");
     for (int i = 0; i < table.storedRowCount(); ++i) {
         const int slot = table.storedSlot(i);
         out += "<ROW";
@@ -912,23 +953,38 @@ QByteArray serialize(const Table &table)
             const Value &v = table.cell(slot, f, scratch);
             if (v.isNull())
                 continue;
-            out += ' ';
-            out += attrNames[k];
-            out += "=\"";
+            out += attrPrefixes[k]; // ` Name="`
             switch (v.kind()) {
-            case Value::Kind::Integer:
-                out += QByteArray::number(v.rawNumber());
+            case Value::Kind::Integer: {
+                char buf[24];
+                const auto end = std::to_chars(buf, buf + sizeof buf, v.rawNumber()).ptr;
+                out.append(buf, end - buf);
                 break;
+            }
             case Value::Kind::Text:
                 appendEscaped(out, v.rawText());
                 break;
             case Value::Kind::Date: {
                 const QDate d = v.toDate();
-                out += QStringLiteral("%1%2%3")
-                           .arg(d.year(), 4, 10, QLatin1Char('0'))
-                           .arg(d.month(), 2, 10, QLatin1Char('0'))
-                           .arg(d.day(), 2, 10, QLatin1Char('0'))
-                           .toLatin1();
+                if (d.year() >= 0 && d.year() <= 9999) {
+                    char buf[8];
+                    const int parts[3] = {d.year(), d.month(), d.day()};
+                    const int widths[3] = {4, 2, 2};
+                    int k = 0;
+                    for (int part = 0; part < 3; ++part) {
+                        int value = parts[part];
+                        for (int w = widths[part] - 1; w >= 0; --w) {
+                            buf[k + w] = char('0' + value % 10);
+                            value /= 10;
+                        }
+                        k += widths[part];
+                    }
+                    out.append(buf, 8);
+                } else {
+                    out += QByteArray::number(d.year()).rightJustified(4, '0')
+                           + QByteArray::number(d.month()).rightJustified(2, '0')
+                           + QByteArray::number(d.day()).rightJustified(2, '0');
+                }
                 break;
             }
             case Value::Kind::Boolean:
