@@ -482,3 +482,28 @@ TEST_F(BookkeepingWindowTest, BalanceOverviewDrawsEveryAccountOnWhite)
             ink = shot.pixelColor(x, y).lightness() < 128;
     EXPECT_TRUE(ink);
 }
+
+TEST_F(BookkeepingWindowTest, AGridClickDoesNotDropTextThatIsNoAmountYet)
+{
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(bookings().append());
+        bookings().setString(u"Bestandskonto", kKasse);
+        bookings().setMoney(u"Betrag", cents(1000));
+        ASSERT_TRUE(bookings().post());
+    }
+    run([&]() {
+        bookings().first();
+        type("DBBetrag", QStringLiteral("12,5x"));
+        auto *grid = w<DataGrid>("DBGrid1");
+        grid->selectRow(1);
+        EXPECT_EQ(bookings().recNo(), 0); // stays on the booking with the typed text
+        EXPECT_EQ(w<QLineEdit>("DBBetrag")->text(), QStringLiteral("12,5x"));
+        ASSERT_EQ(prompts.informations.size(), 1);
+        EXPECT_TRUE(prompts.informations.first().contains(QStringLiteral("„12,5x“ ist kein gültiger Betrag")));
+        type("DBBetrag", QStringLiteral("12,50"));
+        grid->selectRow(1);
+        EXPECT_EQ(bookings().recNo(), 1);
+    });
+    ASSERT_TRUE(locateNumber(1));
+    EXPECT_EQ(bookings().asMoney(u"Betrag"), cents(1250));
+}

@@ -32,6 +32,10 @@ DataGrid::DataGrid(Table &table, const QStringList &fields, const QStringList &t
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_syncing || !current.isValid())
             return;
+        if (current.row() != m_model->table().recNo() && canLeaveRecord && !canLeaveRecord()) {
+            selectCurrent();
+            return;
+        }
         m_syncing = true;
         m_model->table().moveTo(current.row());
         m_syncing = false;
@@ -42,7 +46,11 @@ DataGrid::DataGrid(Table &table, const QStringList &fields, const QStringList &t
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (!index.isValid())
             return;
-        m_model->table().moveTo(index.row());
+        if (index.row() != m_model->table().recNo()) {
+            if (canLeaveRecord && !canLeaveRecord())
+                return;
+            m_model->table().moveTo(index.row());
+        }
         emit recordActivated();
     });
     selectCurrent();

@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 class Table;
 class TableModel;
 
@@ -27,6 +29,10 @@ public:
     const GridWidths &widths() const { return m_widths; }
     // Puts the widths held in widths() onto the columns.
     void applyWidths();
+
+    // Asked before a click moves to another record; false keeps the current
+    // one (a window with typed text that is not a valid value yet says so).
+    std::function<bool()> canLeaveRecord;
 
 signals:
     void recordActivated();
