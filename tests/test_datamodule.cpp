@@ -188,3 +188,17 @@ TEST(DataModule, DataFolderIsCreatedOneLevelDeep)
     EXPECT_TRUE(TDataModule1::defaultDataFolder().endsWith(QStringLiteral("/Gildora 2012")));
     EXPECT_TRUE(TDataModule1::defaultDataFolder().startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
 }
+
+TEST(DataModule, LegacyMemberRecordHasTheOlderTwentyNineFields)
+{
+    QStringList names;
+    for (const FieldDef &f : TDataModule1::legacyMemberFields()) {
+        names << f.name;
+        EXPECT_FALSE(f.computed) << f.name.toStdString();
+    }
+    EXPECT_EQ(names.size(), 29);
+    EXPECT_EQ(names.mid(16, 4), QStringList({QStringLiteral("Status"), QStringLiteral("Kontonummer"),
+                                             QStringLiteral("Kontoinhaber"), QStringLiteral("Bankleitzahl")}));
+    EXPECT_EQ(names.last(), QStringLiteral("BeitragAktuellBezahlt"));
+    EXPECT_EQ(TDataModule1::legacyMemberFields()[27].type, FieldType::Integer); // Jubilaeum
+}

@@ -119,38 +119,16 @@ std::vector<FieldDef> TDataModule1::memberFields()
 
 std::vector<FieldDef> TDataModule1::legacyMemberFields()
 {
-    auto s = FieldDef::string;
-    return {
-        FieldDef::integer(QStringLiteral("ID")),
-        s(QStringLiteral("Anrede"), 20),
-        s(QStringLiteral("Vorname"), 50),
-        s(QStringLiteral("Nachname"), 50),
-        s(QStringLiteral("Strasse"), 50),
-        s(QStringLiteral("Land"), 5),
-        s(QStringLiteral("PLZ"), 6),
-        s(QStringLiteral("Ort"), 50),
-        s(QStringLiteral("Telefon1"), 20),
-        s(QStringLiteral("Telefon2"), 20),
-        s(QStringLiteral("Telefax"), 20),
-        s(QStringLiteral("Email"), 50),
-        FieldDef::date(QStringLiteral("Geburtsdatum")),
-        FieldDef::date(QStringLiteral("EintrittDatum")),
-        FieldDef::date(QStringLiteral("AustrittDatum")),
-        s(QStringLiteral("Geschlecht"), 20),
-        s(QStringLiteral("Status"), 20),
-        s(QStringLiteral("Kontonummer"), 10),
-        s(QStringLiteral("Kontoinhaber"), 50),
-        FieldDef::integer(QStringLiteral("Bankleitzahl")),
-        s(QStringLiteral("Bank"), 30),
-        s(QStringLiteral("Betrag"), 50),
-        FieldDef::boolean(QStringLiteral("DTAUS")),
-        s(QStringLiteral("Sonstiges1"), 50),
-        s(QStringLiteral("Sonstiges2"), 50),
-        s(QStringLiteral("Sonstiges3"), 50),
-        s(QStringLiteral("Sonstiges4"), 50),
-        FieldDef::integer(QStringLiteral("Jubilaeum")),
-        FieldDef::boolean(QStringLiteral("BeitragAktuellBezahlt")),
-    };
+    // the previous version's member record: no SEPA fields, no reserves, and
+    // the two display columns were plain stored fields
+    std::vector<FieldDef> out;
+    for (const FieldDef &f : memberFields()) {
+        const QString &n = f.name;
+        if (n == u"IBAN" || n == u"BIC" || n == u"Mandatsreferenz" || n.startsWith(u"Leer"))
+            continue;
+        out.push_back(f.computed ? FieldDef{f.name, f.fileType, 0, false, f.fileType} : f);
+    }
+    return out;
 }
 
 std::vector<FieldDef> TDataModule1::bookingFields()
