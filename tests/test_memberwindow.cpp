@@ -315,3 +315,27 @@ TEST_F(MemberWindowTest, ClassListAmountHintAndPaidPeriods)
     });
     EXPECT_EQ(booked, QStringLiteral("17 -  Anna Berg"));
 }
+
+TEST_F(MemberWindowTest, TheNavigatorRefreshesThePaidPeriods)
+{
+    addMember(1, QStringLiteral("Anna"), QStringLiteral("Berg"));
+    addMember(2, QStringLiteral("Bernd"), QStringLiteral("Meier"));
+    Table &p = *dm.ClientDataBetrag2;
+    ASSERT_TRUE(p.append());
+    p.setInteger(u"Mitgliedsnummer", 2);
+    p.setInteger(u"Jahr", 2022);
+    p.setInteger(u"Monat", 3);
+    p.setInteger(u"Quartal", 0);
+    ASSERT_TRUE(p.post());
+    dm.ClientDataSet1->first();
+    run([&]() {
+        QListWidget *paid = w<QListWidget>("LBBezahlt");
+        EXPECT_EQ(paid->count(), 0);
+        w<QPushButton>("BNaechstes")->click();
+        EXPECT_EQ(dm.ClientDataSet1->asInteger(u"ID"), 2);
+        ASSERT_EQ(paid->count(), 1);
+        EXPECT_EQ(paid->item(0)->text(), QStringLiteral("3 - 2022"));
+        w<QPushButton>("BVorheriges")->click();
+        EXPECT_EQ(paid->count(), 0);
+    });
+}

@@ -355,8 +355,7 @@ void TDatenEingebenF::loadRecord()
     m_loading = false;
     onClassTextChanged(m_klasse->currentText());
     m_bSpeichern->setEnabled(m_members.isEditing());
-    if (isVisible() && m_members.state() != Table::State::Insert)
-        m_rules.refreshMemberWindow();
+    // paid periods and "Beitrag buchen" follow the record through the member rules' after-scroll
 }
 
 void TDatenEingebenF::showEvent(QShowEvent *event)
@@ -370,6 +369,8 @@ void TDatenEingebenF::showEvent(QShowEvent *event)
     reloadClasses();
     QDialog::showEvent(event);
     loadRecord();
+    if (m_members.state() != Table::State::Insert)
+        m_rules.refreshMemberWindow();
     if (m_members.state() == Table::State::Insert) {
         setBeitragBuchenEnabled(true);
         m_paid->clear();
