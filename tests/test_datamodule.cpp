@@ -136,28 +136,102 @@ TEST(DataModule, FirstRunCreatesEveryFileAndTheRecordFieldsFollowTheirOwnOrder)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("beitragsklassen.xml"))));
 }
 
-TEST(DataModule, AnUnreadableTableStopsLoadingAndIsNotWrittenOver)
+TEST(DataModule, AnUnreadableTableIsReportedTheOthersLoadAndNoneIsWrittenOverItsFile)
 {
     QTemporaryDir dir;
+    {
+        TDataModule1 dm(dir.path());
+        QString error;
+        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+        addMember(dm, 4);
+        Table &p = *dm.ClientDataBetrag2;
+        ASSERT_TRUE(p.append());
+        p.setInteger(u"Jahr", 2022);
+        ASSERT_TRUE(p.post());
+        ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+    }
     const QString bookings = dir.filePath(QStringLiteral("buchung23.xml"));
+    const QString payments = dir.filePath(QStringLiteral("betrag2.xml"));
     {
         QFile f(bookings);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"Buchungsnummer\" fieldtype=\"i4\"/>"
                 "</FIELDS></METADATA><ROWDATA/></DATAPACKET>");
     }
     const QByteArray before = fileBytes(bookings);
+    const QByteArray paymentsBefore = fileBytes(payments);
     TDataModule1 dm(dir.path());
     QString error;
     EXPECT_FALSE(dm.DatenLaden(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("Datum"))) << error.toStdString(); // the missing field is named
     EXPECT_TRUE(error.contains(QStringLiteral("buchung23.xml")));
-    EXPECT_TRUE(dm.ClientDataSet1->isActive());
+    // the tables before and after it are loaded all the same
+    EXPECT_EQ(dm.ClientDataSet1->recordCount(), 1);
+    EXPECT_EQ(dm.Nummern.Find(4), 0);
     EXPECT_FALSE(dm.ClientDataSet5->isActive());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("betrag2.xml")))); // later steps skipped
-    EXPECT_TRUE(dm.DatenSpeichern(&error));
-    EXPECT_TRUE(dm.closeAll(&error));
+    EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 1);
+    EXPECT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+    EXPECT_TRUE(dm.closeAll(&error)) << error.toStdString();
     EXPECT_EQ(fileBytes(bookings), before);
+    EXPECT_EQ(fileBytes(payments), paymentsBefore);
+
+    // two broken files: both are named
+    QFile::remove(dir.filePath(QStringLiteral("mitglieder20.xml")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mitglieder20.xml")));
+    TDataModule1 again(dir.path());
+    EXPECT_FALSE(again.DatenLaden(&error));
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << error.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("mitglieder20.xml")) && lines[0].contains(QStringLiteral("Ordner")))
+        << error.toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("buchung23.xml")));
+    EXPECT_TRUE(again.ClientDataBetrag2->isActive());
+}
+
+TEST(DataModule, TablesThatNeverReadTheirFilesDoNotWriteOverThem)
+{
+    QTemporaryDir dir;
+    {
+        TDataModule1 dm(dir.path());
+        addMember(dm, 12);
+        QString error;
+        ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+        ASSERT_TRUE(dm.closeAll(&error)) << error.toStdString();
+    }
+    const QString members = dir.filePath(QStringLiteral("mitglieder20.xml"));
+    const QByteArray before = fileBytes(members);
+    // a second module that did not load: its empty tables must not replace the files
+    TDataModule1 dm(dir.path());
+    addMember(dm, 99);
+    QString error;
+    EXPECT_FALSE(dm.DatenSpeichern(&error));
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << error.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("mitglieder20.xml")) && lines[0].contains(QStringLiteral("nicht überschrieben")))
+        << error.toStdString();
+    EXPECT_FALSE(dm.closeAll(&error)); // the member table has unwritten changes, still refused
+    EXPECT_EQ(fileBytes(members), before);
+    Table check;
+    ASSERT_TRUE(Datapacket::readFile(check, members, &error));
+    EXPECT_EQ(check.storedRowCount(), 1);
+}
+
+TEST(DataModule, EveryTableThatCannotBeSavedIsNamed)
+{
+    QTemporaryDir dir;
+    TDataModule1 dm(dir.path());
+    QString error;
+    ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+    for (const char *f : {"buchung23.xml", "betrag2.xml"}) {
+        ASSERT_TRUE(QFile::remove(dir.filePath(QString::fromLatin1(f))));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(f)));
+    }
+    EXPECT_FALSE(dm.DatenSpeichern(&error));
+    const QStringList lines = error.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << error.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner, keine Datei.")
+                            .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("buchung23.xml")))));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("betrag2.xml")));
 }
 
 TEST(DataModule, BuiltInPostalCodes)
@@ -183,8 +257,16 @@ TEST(DataModule, DataFolderIsCreatedOneLevelDeep)
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(TDataModule1::ensureDataFolder(dir.filePath(QStringLiteral("blocker/Gildora 2012")), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("Gildora 2012")));
+    const QString below = dir.filePath(QStringLiteral("blocker/Gildora 2012"));
+    EXPECT_FALSE(TDataModule1::ensureDataFolder(below, &error));
+    EXPECT_EQ(error, QStringLiteral("Der Datenordner „%1“ kann nicht angelegt werden: Ein Teil des Pfades ist kein Ordner, "
+                                    "sondern eine Datei.\nGildora wird beendet.")
+                         .arg(QDir::toNativeSeparators(below)));
+    // a file where the folder belongs cannot be used either
+    EXPECT_FALSE(TDataModule1::ensureDataFolder(blocker.fileName(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("kann nicht benutzt werden"))) << error.toStdString();
+    // a missing common folder above is made too (a new account)
+    EXPECT_TRUE(TDataModule1::ensureDataFolder(dir.filePath(QStringLiteral("neu/share/Gildora 2012")), &error));
     EXPECT_TRUE(TDataModule1::defaultDataFolder().endsWith(QStringLiteral("/Gildora 2012")));
     EXPECT_TRUE(TDataModule1::defaultDataFolder().startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
 }

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -282,6 +284,172 @@ TEST_F(MainFormTest, AnUnreadableTableIsReportedAndNotOverwritten)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(MainFormTest, AnUnreadableMemberTableLeavesEveryOtherTableFileAsItWas)
+{
+    SettingsStore settings(settingsPath());
+    {
+        auto first = start(settings);
+        QString error;
+        ASSERT_TRUE(first->finish(&error)) << error.toStdString();
+    }
+    {
+        // a club with bookings and payments
+        TDataModule1 dm(folder);
+        QString error;
+        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+        Table &b = *dm.ClientDataSet5;
+        for (int n : {1, 2}) {
+            ASSERT_TRUE(b.append());
+            b.setInteger(u"Buchungsnummer", n);
+            b.setString(u"Buchungstext", QStringLiteral("Miete %1").arg(n));
+            ASSERT_TRUE(b.post());
+        }
+        Table &pay = *dm.ClientDataBetrag2;
+        ASSERT_TRUE(pay.append());
+        pay.setInteger(u"Mitgliedsnummer", 1);
+        pay.setInteger(u"Jahr", 2022);
+        ASSERT_TRUE(pay.post());
+        ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+        ASSERT_TRUE(dm.closeAll(&error)) << error.toStdString();
+    }
+    const QDir dir(folder);
+    const QString members = dir.filePath(QStringLiteral("mitglieder20.xml"));
+    const QByteArray goodMembers = bytesOf(members);
+    ASSERT_TRUE(goodMembers.contains("<FIELD attrname=\"Nachname\""));
+    QByteArray noSurname = goodMembers;
+    noSurname.replace("<FIELD attrname=\"Nachname\" fieldtype=\"string\" WIDTH=\"50\"/>", "");
+    ASSERT_NE(noSurname, goodMembers);
+
+    enum Kind { Bytes, Folder, NoPermission };
+    struct Case
+    {
+        const char *what;
+        Kind kind;
+        QByteArray bytes;
+    } cases[] = {
+        {"broken XML", Bytes, "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"},
+        {"a missing column", Bytes, noSurname},
+        {"a folder", Folder, {}},
+        {"no read permission", NoPermission, goodMembers},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(members);
+        QDir(members).removeRecursively();
+        if (c.kind == Folder) {
+            ASSERT_TRUE(dir.mkdir(QStringLiteral("mitglieder20.xml")));
+        } else {
+            QFile f(members);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+            f.close();
+            if (c.kind == NoPermission) {
+                f.setPermissions(QFileDevice::WriteOwner);
+                QFile probe(members);
+                if (probe.open(QIODevice::ReadOnly)) // the superuser reads it all the same
+                    continue;
+            }
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString &name : dir.entryList(QDir::Files))
+            before[name] = bytesOf(dir.filePath(name));
+        ASSERT_TRUE(before.contains(QStringLiteral("buchung23.xml")));
+        ASSERT_TRUE(before.contains(QStringLiteral("betrag2.xml")));
+        auto unchanged = [&]() {
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_EQ(bytesOf(dir.filePath(it.key())), it.value()) << it.key().toStdString();
+        };
+
+        prompts.errors.clear();
+        auto p = start(settings);
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("mitglieder20.xml"))) << prompts.errors.first().toStdString();
+        EXPECT_FALSE(p->mainForm->endRequested());
+        // the other tables are there to work with
+        EXPECT_EQ(p->mainForm->bookingGrid()->model()->rowCount(), 2);
+        EXPECT_EQ(p->dm->ClientDataBetrag2->recordCount(), 1);
+        EXPECT_TRUE(p->mainForm->saveTimer()->isActive());
+
+        p->mainForm->saveTimerTick();
+        unchanged();
+        p->mainForm->close();
+        unchanged();
+        QString error;
+        EXPECT_TRUE(p->finish(&error)) << error.toStdString();
+        unchanged();
+        EXPECT_EQ(prompts.errors.size(), 1);
+        EXPECT_EQ(QFileInfo(members).isDir(), c.kind == Folder);
+        p.reset();
+        QFile(members).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST_F(MainFormTest, AnUnusableDataFolderIsNamedOnceAndNoOtherFolderIsTaken)
+{
+    // the superuser may write anywhere: a path below a file cannot be made by anybody
+    const QString file = m_home.filePath(QStringLiteral("datei"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString elsewhere = m_home.filePath(QStringLiteral("gemeinsam"));
+    ASSERT_TRUE(QDir(m_home.path()).mkdir(QStringLiteral("gemeinsam")));
+    const QByteArray oldDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(elsewhere));
+    struct Case
+    {
+        const char *what;
+        QString home;
+        QString folder;
+        const char *reason;
+    } cases[] = {
+        {"below a file", file + QStringLiteral("/share"), file + QStringLiteral("/share/Gildora 2012"),
+         "kann nicht angelegt werden: Ein Teil des Pfades ist kein Ordner"},
+        {"a file in its place", m_home.path(), folder, "kann nicht benutzt werden: Ein Teil des Pfades ist kein Ordner"},
+    };
+    {
+        QFile f(folder);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(c.home));
+        prompts.errors.clear();
+        endSignals = 0;
+        SettingsStore settings(settingsPath());
+        {
+            auto p = start(settings);
+            ASSERT_EQ(prompts.errors.size(), 1);
+            EXPECT_EQ(prompts.errors.first(), QStringLiteral("Der Datenordner „%1“ %2, sondern eine Datei.\nGildora wird beendet.")
+                                                  .arg(QDir::toNativeSeparators(c.folder), QString::fromUtf8(c.reason)));
+            EXPECT_TRUE(prompts.informations.isEmpty()) << prompts.informations.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(p->mainForm->endRequested());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(endSignals, 1);
+            QString error;
+            EXPECT_TRUE(p->finish(&error)) << error.toStdString();
+            p->mainForm->close();
+        }
+        EXPECT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        EXPECT_TRUE(QFileInfo(file).isFile());
+    }
+    if (oldDirs.isNull())
+        qunsetenv("XDG_DATA_DIRS");
+    else
+        qputenv("XDG_DATA_DIRS", oldDirs);
 }
 
 TEST_F(MainFormTest, VisibleColumnsWindowHidesColumnsAndKeepsLabelsOnCancel)

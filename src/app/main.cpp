@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     QObject::connect(program.mainForm.get(), &TMainForm::endProgram, &app, &QCoreApplication::quit);
     program.mainForm->show();
     const int status = app.exec();
+    if (!program.mainForm->dataFolderError().isEmpty())
+        return 1; // already said
 
     QString error;
     if (!program.finish(&error)) {

@@ -1,6 +1,7 @@
 #include "core/Datapacket.h"
 
 #include "core/Cp1252.h"
+#include "core/FileErrors.h"
 #include "core/Money.h"
 
 #include <QCoreApplication>
@@ -1006,10 +1007,9 @@ QByteArray serialize(const Table &table)
 
 bool write(const Table &table, QIODevice &device, QString *error)
 {
-    const QByteArray bytes = serialize(table);
-    if (device.write(bytes) != bytes.size()) {
+    if (!FileErrors::writeAll(device, serialize(table))) {
         if (error)
-            *error = device.errorString();
+            *error = FileErrors::reason(device);
         return false;
     }
     return true;
@@ -1020,13 +1020,13 @@ bool readFile(Table &table, const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
         return false;
     }
     DataPacket packet;
@@ -1049,7 +1049,7 @@ bool writeFile(const Table &table, const QString &path, QString *error)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = fileError(path, file.errorString());
+            *error = fileError(path, FileErrors::reason(file));
         return false;
     }
     QString reason;
@@ -1061,7 +1061,7 @@ bool writeFile(const Table &table, const QString &path, QString *error)
     }
     if (!file.commit()) {
         if (error)
-            *error = fileError(path, file.errorString());
+            *error = fileError(path, FileErrors::reason(file));
         return false;
     }
     return true;
@@ -1072,11 +1072,19 @@ bool save(Table &table, QString *error)
     // a table that could not be read holds nothing: its file must stay as it is
     if (!table.isActive())
         return true;
+    // nor does one that never read its file: its rows are not the file's data
+    if (!table.holdsFile() && QFileInfo::exists(table.fileName())) {
+        if (error)
+            *error = tr("Die Datei „%1“ wird nicht überschrieben: Die Tabelle ist nicht aus ihr gelesen worden.")
+                         .arg(QDir::toNativeSeparators(table.fileName()));
+        return false;
+    }
     if (!table.checkBrowseMode(error))
         return false;
     if (!writeFile(table, table.fileName(), error))
         return false;
     table.setModified(false);
+    table.setHoldsFile(true);
     return true;
 }
 
@@ -1106,6 +1114,7 @@ bool load(Table &table, QString *error)
         table.closeWithoutSaving();
         return false;
     }
+    table.setHoldsFile(true);
     return true;
 }
 

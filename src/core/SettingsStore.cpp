@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Cp1252.h"
+#include "core/FileErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,8 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *reason = file.errorString();
+    if (!file.open(QIODevice::WriteOnly) || !FileErrors::writeAll(file, bytes) || !file.commit()) {
+        *reason = FileErrors::reason(file);
         file.cancelWriting();
         return false;
     }
@@ -113,9 +114,9 @@ void SettingsStore::load()
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
             m_startupMessage = QStringLiteral(
-                "Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2. Das Programm startet mit "
+                "Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2 Das Programm startet mit "
                 "den Standardeinstellungen; Änderungen werden nicht gespeichert, damit die Datei "
-                "erhalten bleibt.").arg(native(m_path), file.errorString());
+                "erhalten bleibt.").arg(native(m_path), FileErrors::reason(file));
             m_saveBlockedReason = QStringLiteral("Die vorhandene Datei ist nicht lesbar und wird nicht überschrieben.");
         } else {
             const QByteArray bytes = file.readAll();
@@ -382,7 +383,7 @@ bool SettingsStore::importFromFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_lastError = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                          .arg(native(path), file.errorString());
+                          .arg(native(path), FileErrors::reason(file));
         return false;
     }
     QString reason;

@@ -1,6 +1,7 @@
 #include "core/TDataModule1.h"
 
 #include "core/Datapacket.h"
+#include "core/FileErrors.h"
 #include "core/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
     : QObject(parent)
@@ -40,30 +45,52 @@ TDataModule1::~TDataModule1() = default;
 
 QString TDataModule1::defaultDataFolder()
 {
-    const QStringList roots = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    for (const QString &r : roots) {
-        const QFileInfo info(r);
-        if (info.isDir() && info.isWritable()) {
-            root = r;
-            break;
-        }
-    }
+    // this place only: another one chosen on our own would start an empty club elsewhere
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (root.isEmpty())
+        return QString();
     return QDir(root).filePath(QStringLiteral("Gildora 2012"));
 }
 
 bool TDataModule1::ensureDataFolder(const QString &folder, QString *error)
 {
-    const QFileInfo info(folder);
-    if (info.isDir())
-        return true;
-    QDir parent = info.dir();
-    if (!parent.exists())
-        parent.mkpath(QStringLiteral("."));
-    if (!parent.mkdir(info.fileName())) {
+    auto fail = [&](const QString &what, const QString &reason) {
         if (error)
-            *error = tr("Der Datenordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
+            *error = tr("Der Datenordner „%1“ %2: %3\nGildora wird beendet.")
+                         .arg(QDir::toNativeSeparators(folder), what, reason);
         return false;
+    };
+    if (folder.isEmpty()) {
+        if (error)
+            *error = tr("Es lässt sich kein Ordner für die Daten bestimmen (weder XDG_DATA_HOME noch HOME ist "
+                        "gesetzt).\nGildora wird beendet.");
+        return false;
+    }
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return fail(tr("kann nicht benutzt werden"), FileErrors::fromErrno(ENOTDIR));
+    if (info.isDir()) {
+        // every table and the settings are written here
+        if (::access(QFile::encodeName(folder).constData(), R_OK | W_OK | X_OK) != 0) {
+            const int code = errno;
+            return fail(tr("kann nicht benutzt werden"), FileErrors::fromErrno(code));
+        }
+        return true;
+    }
+    // the common folder above may be missing on a new account: create the path down to ours
+    QStringList missing;
+    for (QString p = info.absoluteFilePath(); !QFileInfo::exists(p);) {
+        missing.prepend(p);
+        const QString up = QFileInfo(p).absolutePath();
+        if (up == p)
+            break;
+        p = up;
+    }
+    for (const QString &p : missing) {
+        if (::mkdir(QFile::encodeName(p).constData(), 0777) != 0 && errno != EEXIST) {
+            const int code = errno;
+            return fail(tr("kann nicht angelegt werden"), FileErrors::fromErrno(code));
+        }
     }
     return true;
 }
@@ -239,29 +266,36 @@ void TDataModule1::defineClasses()
 
 bool TDataModule1::DatenLaden(QString *error)
 {
+    // one broken file must not keep the others from being read (an unread
+    // table stays closed and is never written)
+    QStringList messages;
     for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2}) {
-        if (!Datapacket::load(*t, error))
-            return false;
+        QString message;
+        if (!Datapacket::load(*t, &message)) {
+            messages << message;
+            continue;
+        }
         if (t == ClientDataSet1)
             NummernListeAufbauen();
     }
-    return true;
+    if (error)
+        *error = messages.join(QLatin1Char('\n'));
+    return messages.isEmpty();
 }
 
 bool TDataModule1::DatenSpeichern(QString *error)
 {
-    bool ok = true;
+    QStringList messages;
     for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2}) {
         if (!t->isActive())
             continue; // a table that could not be read is never written over
         QString message;
-        if (!Datapacket::save(*t, &message)) {
-            if (ok && error)
-                *error = message;
-            ok = false;
-        }
+        if (!Datapacket::save(*t, &message))
+            messages << message;
     }
-    return ok;
+    if (error)
+        *error = messages.join(QLatin1Char('\n'));
+    return messages.isEmpty();
 }
 
 bool TDataModule1::DBErstellen(SettingsStore &settings, QString *error)
@@ -334,15 +368,14 @@ int TDataModule1::FreieNummer(int n)
 
 bool TDataModule1::closeAll(QString *error)
 {
-    bool ok = true;
+    QStringList messages;
     for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2, DataSetBeitragsklassen, ClientDataSet4,
                      ClientDataSet1Alt}) {
         QString message;
-        if (!Datapacket::close(*t, &message)) {
-            if (ok && error)
-                *error = message;
-            ok = false;
-        }
+        if (!Datapacket::close(*t, &message))
+            messages << message;
     }
-    return ok;
+    if (error)
+        *error = messages.join(QLatin1Char('\n'));
+    return messages.isEmpty();
 }

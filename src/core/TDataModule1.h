@@ -18,9 +18,10 @@ public:
     explicit TDataModule1(const QString &dataFolder, QObject *parent = nullptr);
     ~TDataModule1() override;
 
-    // <first writable generic data location>/Gildora 2012
+    // <generic data location ($XDG_DATA_HOME or its default)>/Gildora 2012; empty when there is none.
     static QString defaultDataFolder();
-    // Creates the folder (one level) when it is missing; false with a German message otherwise.
+    // Creates the folder when it is missing and checks that it can be read and
+    // written; false with a German message naming the folder otherwise.
     static bool ensureDataFolder(const QString &folder, QString *error);
 
     QString dataFolder() const { return m_folder; }
@@ -34,10 +35,11 @@ public:
 
     TIntList Nummern;
 
-    // Loads members, bookings and payments; stops at the first table that
-    // cannot be read (that table stays closed) and returns its message.
+    // Loads members, bookings and payments; a table that cannot be read stays
+    // closed (never written) and the others are still loaded. The messages of
+    // all failures, one a line.
     bool DatenLaden(QString *error);
-    // Writes members, bookings and payments; every table is tried, the first message is returned.
+    // Writes members, bookings and payments; every table is tried, every failure named (one a line).
     bool DatenSpeichern(QString *error);
     // Creates the four working tables empty, writes their files and stores the
     // forms of address. The caller shows the restart message and ends the program.
@@ -47,7 +49,7 @@ public:
     void NummernListeAufbauen();
     int FreieNummer(int n);
     // End of the program: every table with a file name that has unwritten
-    // changes or no file yet is written. Returns the first message.
+    // changes or no file yet is written. Returns every failure, one a line.
     bool closeAll(QString *error);
 
     // Field definitions of each table, in record order, with the file's column order.

@@ -193,6 +193,7 @@ void Table::closeWithoutSaving()
         return;
     cancel();
     m_state = State::Inactive;
+    m_holdsFile = false;
     m_rows.clear();
     m_freeSlots.clear();
     m_order.clear();

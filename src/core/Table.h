@@ -71,7 +71,15 @@ public:
 
     // --- life cycle ----------------------------------------------------------
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString &path) { m_fileName = path; }
+    void setFileName(const QString &path)
+    {
+        m_fileName = path;
+        m_holdsFile = false;
+    }
+    // True while the rows are those of the file (read from it or written to it).
+    // A table that never read its existing file must not be written over it.
+    bool holdsFile() const { return m_holdsFile; }
+    void setHoldsFile(bool holds) { m_holdsFile = holds; }
     bool isActive() const { return m_state != State::Inactive; }
     // Opens with the rows it holds (an empty table after setFields).
     void open();
@@ -234,6 +242,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     bool m_modified = false;
+    bool m_holdsFile = false;
     QString m_lastError;
 
     QString m_indexFieldNames;

@@ -28,6 +28,10 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     mainForm = std::make_unique<TMainForm>(settings, prompts, columns);
     QWidget *owner = mainForm.get();
     about = new TAboutF(owner);
+    // without its data folder the program only says so (once) and ends:
+    // nothing may read or write a table anywhere else
+    if (!mainForm->dataFolderError().isEmpty())
+        return;
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
@@ -80,5 +84,5 @@ Program::~Program()
 
 bool Program::finish(QString *error)
 {
-    return dm->closeAll(error);
+    return !dm || dm->closeAll(error);
 }

@@ -36,7 +36,9 @@ public:
     ~Program();
 
     // The end of a run: every table is closed, which writes the ones with
-    // unwritten changes or without a file. Returns the first message.
+    // unwritten changes or without a file. Returns every failure, one a line.
+    // Without a usable data folder only the main window is made (it reports
+    // the folder and ends the program) and there is nothing to close.
     bool finish(QString *error);
 
     SettingsStore &settings;

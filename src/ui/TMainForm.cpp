@@ -383,18 +383,19 @@ void TMainForm::saveTimerTick()
 {
     if (!m_dm)
         return;
-    QString firstError;
+    QStringList messages;
     for (Table *t : {m_dm->ClientDataSet1, m_dm->ClientDataSet5, m_dm->ClientDataBetrag2}) {
         if (t->isEditing())
             continue; // someone is typing: next time
         QString error;
-        if (!Datapacket::save(*t, &error) && firstError.isEmpty())
-            firstError = error;
+        if (!Datapacket::save(*t, &error))
+            messages << error;
     }
     // one message per problem, not one a minute
-    if (!firstError.isEmpty() && firstError != m_lastTimerError)
-        m_prompts.error(firstError);
-    m_lastTimerError = firstError;
+    const QString all = messages.join(QLatin1Char('\n'));
+    if (!all.isEmpty() && all != m_lastTimerError)
+        m_prompts.error(all);
+    m_lastTimerError = all;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
