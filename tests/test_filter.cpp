@@ -249,4 +249,9 @@ TEST(Filter, MessagesCutLongNamesAndSpellOutWhatDoesNotPrint)
         EXPECT_TRUE(error.contains(c.messagePart)) << error.left(200).toStdString();
         EXPECT_LT(error.size(), 200) << error.left(200).toStdString();
     }
+
+    // the sort order comes from the settings file, which may be damaged
+    t.setIndexFieldNames(huge);
+    EXPECT_TRUE(t.lastError().contains(u"„NNNNNNNNNN"_s)) << t.lastError().left(200).toStdString();
+    EXPECT_LT(t.lastError().size(), 200) << t.lastError().left(200).toStdString();
 }

@@ -176,8 +176,7 @@ qsizetype indexedPlace(const List &list, QHash<QString, qsizetype> &index, qsize
     auto rebuild = [&] {
         index.clear();
         index.reserve(list.size());
-        for (qsizetype i = 0; i < list.size(); ++i)
-        {
+        for (qsizetype i = 0; i < list.size(); ++i) {
             const QString folded = nameOf(list.at(i)).toCaseFolded();
             if (!index.contains(folded)) // the first of a name wins, as a scan would
                 index.insert(folded, i);
