@@ -428,6 +428,21 @@ TEST_F(MemberWindowTest, EnterSavesWhatWasTypedAndKeepsTheWindowOpen)
         EXPECT_EQ(m.state(), Table::State::Browse);
         EXPECT_EQ(m.asDate(u"Geburtsdatum"), QDate(1970, 3, 3));
 
+        // and in the editable lists; a salutation typed there is learnt by the save, not by the list
+        for (const char *combo : {"CBAnrede", "CBBeitragsklasse", "CBOrt"}) {
+            SCOPED_TRACE(combo);
+            QLineEdit *edit = w<QComboBox>(combo)->lineEdit();
+            window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(combo[2] == 'B' ? 1 : 0);
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("X"));
+            EXPECT_EQ(m.state(), Table::State::Edit);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(m.state(), Table::State::Browse);
+        }
+        EXPECT_EQ(m.asString(u"Anrede"), QStringLiteral("X"));
+        EXPECT_EQ(settings.anrede().count(QStringLiteral("X")), 1);
+
         // Enter in the search field finds and saves nothing
         const int before = prompts.informations.size() + prompts.errors.size();
         w<QComboBox>("CBSuchfeld")->setEditText(QStringLiteral("ID"));
