@@ -205,16 +205,21 @@ TEST_F(ClassRulesTest, RenamingOrDeletingAClassChangesExactlyItsMembersOnceEach)
          {QString(), QStringLiteral("Gold")},
          0, "Leer",
          {QString(), QStringLiteral("Gold")}},
-        {"deleting one of two equal classes keeps the members' class",
+        {"deleting one of two equal classes leaves its members without class",
          {QStringLiteral("Gold"), QStringLiteral("Gold")},
-         {QStringLiteral("Gold"), QStringLiteral("Bronze")},
+         {QStringLiteral("Gold"), QStringLiteral("Bronze"), QStringLiteral("gold")},
          1, nullptr,
-         {QStringLiteral("Gold"), QStringLiteral("Bronze")}},
-        {"renaming one of two equal classes keeps the members' class",
+         {QString(), QStringLiteral("Bronze"), QString()}},
+        {"renaming one of two equal classes moves the members",
          {QStringLiteral("Gold"), QStringLiteral("Gold")},
-         {QStringLiteral("Gold"), QStringLiteral("Bronze")},
+         {QStringLiteral("Gold"), QStringLiteral("Bronze"), QStringLiteral("GOLD")},
          0, "Gold alt",
-         {QStringLiteral("Gold"), QStringLiteral("Bronze")}},
+         {QStringLiteral("Gold alt"), QStringLiteral("Bronze"), QStringLiteral("Gold alt")}},
+        {"renaming one of two classes that differ only in case moves both spellings",
+         {QStringLiteral("Gold"), QStringLiteral("GOLD")},
+         {QStringLiteral("Gold"), QStringLiteral("GOLD"), QStringLiteral("Bronze")},
+         1, "Platin",
+         {QStringLiteral("Platin"), QStringLiteral("Platin"), QStringLiteral("Bronze")}},
     };
     for (const ClassChangeCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,11 +249,20 @@ TEST_F(ClassRulesTest, AnAmountChangeAndANewClassAfterItChangeNoMember)
     setClasses({{QStringLiteral("Gold"), 500000}, {QStringLiteral("Bronze"), 200000}});
     setMembers({QStringLiteral("Gold"), QStringLiteral("Bronze"), QStringLiteral("gold")});
 
+    // the member table was narrowed by somebody else
+    members().setFilterCaseInsensitive(false);
+    ASSERT_TRUE(members().setFilter(QStringLiteral("ID = 2")));
+    members().setFiltered(true);
+    ASSERT_EQ(members().recordCount(), 1);
+
     Table &c = classes();
     ASSERT_TRUE(c.moveTo(0));
     ASSERT_TRUE(c.edit());
     c.setMoney(u"Beitrag", 600000);
     ASSERT_TRUE(c.post());
+    // like a rename, the amount edit leaves the member table unfiltered
+    EXPECT_FALSE(members().filtered());
+    EXPECT_EQ(members().recordCount(), 3);
     // a new class right after editing Gold must not take Gold's members
     ASSERT_TRUE(c.append());
     c.setString(u"Name", QStringLiteral("Platin"));

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -213,10 +214,7 @@ TEST_F(PaymentsTest, TheTypicalRoadThroughTheContributionWindow)
         auto *period = window.findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"));
         auto *ok = window.findChild<QPushButton *>(QStringLiteral("BOK"));
         EXPECT_EQ(members->currentText(), QStringLiteral("7 -  Anna Müller")); // preselected
-        EXPECT_EQ(period->currentIndex(), -1);                                // quarter not chosen yet
-        // OK without a quarter stores nothing and says what to choose
-        ok->click();
-        EXPECT_EQ(prompts.informations.last(), QStringLiteral("Bitte ein Quartal (1 bis 4) auswählen."));
+        EXPECT_EQ(period->currentText(), QStringLiteral("1"));                // the opening period, shown
         EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 0);
         period->setCurrentText(QStringLiteral("2"));
         members->setCurrentText(QStringLiteral("7 -  Anna Müller"));
@@ -224,9 +222,9 @@ TEST_F(PaymentsTest, TheTypicalRoadThroughTheContributionWindow)
         EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 1);
         EXPECT_FALSE(window.listedEntries().contains(QStringLiteral("7 -  Anna Müller")));
         EXPECT_EQ(members->currentIndex(), -1);
-        // the name search lists the unpaid of the opening period (quarter 1), surnames beginning with mü
+        // the name search lists the unpaid of the quarter shown (2), surnames beginning with mü
         window.findChild<QLineEdit *>(QStringLiteral("EName"))->setText(QStringLiteral("MÜ"));
-        EXPECT_EQ(window.listedEntries(), QStringList({QStringLiteral("7 -  Anna Müller"), QStringLiteral("8 -  Bernd mülheim")}));
+        EXPECT_EQ(window.listedEntries(), QStringList({QStringLiteral("8 -  Bernd mülheim")}));
         EXPECT_EQ(members->currentIndex(), 0);
         window.findChild<QLineEdit *>(QStringLiteral("EName"))->clear();
         EXPECT_FALSE(dm.ClientDataSet1->filtered());
@@ -264,6 +262,127 @@ TEST_F(PaymentsTest, ArrearsWindowFiltersWhileOpenAndRebuildsOnChange)
         window.reject();
     });
     window.exec();
+    EXPECT_FALSE(dm.ClientDataSet1->filtered());
+    EXPECT_EQ(dm.ClientDataSet1->recordCount(), 4);
+}
+
+TEST_F(PaymentsTest, APeriodAlreadyPaidIsNotRecordedAgain)
+{
+    using PaymentPeriods::Monthly;
+    using PaymentPeriods::Quarterly;
+    using PaymentPeriods::Yearly;
+    pay(7, 2022, 3, Monthly);
+    pay(8, 2022, 4, Quarterly);
+    struct Case
+    {
+        const char *what;
+        int member, year, period;
+        PaymentPeriods::Mode mode;
+        bool recorded;
+    } cases[] = {
+        {"the same month again", 7, 2022, 3, Monthly, false},
+        {"the next month", 7, 2022, 4, Monthly, true},
+        {"the same month a year later", 7, 2023, 3, Monthly, true},
+        {"the same quarter again", 8, 2022, 4, Quarterly, false},
+        {"another member, same quarter", 9, 2022, 4, Quarterly, true},
+        {"a year in which a month is paid counts as paid", 7, 2022, 0, Yearly, false},
+        {"a year without payments", 10, 2022, 0, Yearly, true},
+        {"that year again", 10, 2022, 0, Yearly, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = dm.ClientDataBetrag2->recordCount();
+        QString error;
+        EXPECT_EQ(ContributionPayments::recordPayment(*dm.ClientDataBetrag2, c.member, c.year, c.period, c.mode, &error),
+                  c.recorded);
+        EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), before + (c.recorded ? 1 : 0));
+        EXPECT_FALSE(dm.ClientDataBetrag2->isEditing());
+        if (c.recorded)
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        else
+            EXPECT_EQ(error, QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht."));
+    }
+}
+
+TEST_F(PaymentsTest, TheListIsAlwaysBuiltForThePeriodShown)
+{
+    using PaymentPeriods::Quarterly;
+    pay(7, 2022, 4, Quarterly);
+    pay(9, 2022, 3, PaymentPeriods::Monthly); // a monthly record: no quarter paid
+    TBeitragBuchenF window(dm, settings, prompts);
+    window.setMode(0);
+    window.openBookingWindow = [&]() { dm.ClientDataSet5->cancel(); };
+    auto *period = window.findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"));
+    auto *year = window.findChild<QComboBox *>(QStringLiteral("CBJahr"));
+    auto *members = window.findChild<QComboBox *>(QStringLiteral("CBMitglieder"));
+    auto *ok = window.findChild<QPushButton *>(QStringLiteral("BOK"));
+    auto *name = window.findChild<QLineEdit *>(QStringLiteral("EName"));
+    // every listed member is unpaid for the year and period the boxes show
+    auto listMatchesBoxes = [&](const char *where) {
+        SCOPED_TRACE(where);
+        ASSERT_FALSE(period->currentText().isEmpty()) << "a period is shown";
+        const QStringList expected = unpaidIds(year->currentText().toInt(), period->currentText().toInt(), window.mode());
+        QStringList listed;
+        for (const QString &e : window.listedEntries())
+            listed << QString::number(ContributionPayments::memberIdFromEntry(e));
+        EXPECT_EQ(listed, expected);
+    };
+
+    QTimer::singleShot(0, &window, [&]() {
+        // switching to quarterly with no quarter chosen yet
+        window.findChild<QRadioButton *>(QStringLiteral("RBZeitraum1"))->click();
+        EXPECT_EQ(window.mode(), Quarterly);
+        listMatchesBoxes("after switching to quarterly");
+        EXPECT_TRUE(window.listedEntries().contains(QStringLiteral("9 -  Carla Schmidt")));
+        period->setCurrentText(QStringLiteral("4"));
+        listMatchesBoxes("quarter 4 chosen");
+        EXPECT_FALSE(window.listedEntries().contains(QStringLiteral("7 -  Anna Müller")));
+        // the name search keeps the period shown
+        name->setText(QStringLiteral("mü"));
+        listMatchesBoxes("name search");
+        EXPECT_EQ(window.listedEntries(), QStringList({QStringLiteral("8 -  Bernd mülheim")}));
+        window.reject();
+    });
+    window.openFor();
+
+    // reopened: the box and the list agree again
+    QTimer::singleShot(0, &window, [&]() {
+        listMatchesBoxes("reopened");
+        // whatever is offered and recorded is a new period for the member
+        const int before = dm.ClientDataBetrag2->recordCount();
+        for (int i = 0; i < 4 && members->count() > 0; ++i) {
+            members->setCurrentIndex(0);
+            ok->click();
+            listMatchesBoxes("after OK");
+        }
+        EXPECT_GT(dm.ClientDataBetrag2->recordCount(), before);
+        window.reject();
+    });
+    window.openFor();
+    EXPECT_FALSE(prompts.informations.contains(QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht.")));
+    // no member and period is recorded twice
+    Table &p = *dm.ClientDataBetrag2;
+    QSet<QString> seen;
+    for (int i = 0; i < p.storedRowCount(); ++i) {
+        const int s = p.storedSlot(i);
+        const QString key = QStringLiteral("%1/%2/%3/%4").arg(p.slotValue(s, 0).toInt()).arg(p.slotValue(s, 1).toInt())
+                                .arg(p.slotValue(s, 2).toInt()).arg(p.slotValue(s, 3).toInt());
+        EXPECT_FALSE(seen.contains(key)) << key.toStdString();
+        seen.insert(key);
+    }
+}
+
+TEST_F(PaymentsTest, ClosingTheWindowSwitchesTheNameSearchOff)
+{
+    TBeitragBuchenF window(dm, settings, prompts);
+    window.setMode(0);
+    QTimer::singleShot(0, &window, [&]() {
+        window.findChild<QLineEdit *>(QStringLiteral("EName"))->setText(QStringLiteral("Schm"));
+        EXPECT_TRUE(dm.ClientDataSet1->filtered());
+        EXPECT_EQ(dm.ClientDataSet1->recordCount(), 1);
+        window.findChild<QPushButton *>(QStringLiteral("BAbbrechen"))->click();
+    });
+    window.openFor();
     EXPECT_FALSE(dm.ClientDataSet1->filtered());
     EXPECT_EQ(dm.ClientDataSet1->recordCount(), 4);
 }

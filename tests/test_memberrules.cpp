@@ -170,6 +170,29 @@ TEST_F(MemberRulesTest, CurrentPeriodPaidFollowsTheMode)
     }
 }
 
+TEST_F(MemberRulesTest, EveryMonthFallsInItsQuarterUpToItsLastDay)
+{
+    // member q paid quarter q of 2022 and nothing else
+    for (int q = 1; q <= 4; ++q) {
+        ASSERT_TRUE(addMember(q));
+        addPayment(q, 2022, 0, q);
+    }
+    settings.setZahlungszeitraum(1);
+    const int quarterOfMonth[13] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+    for (int month = 1; month <= 12; ++month) {
+        for (const QDate day : {QDate(2022, month, 1), QDate(2022, month, 1).addMonths(1).addDays(-1)}) {
+            SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+            EXPECT_EQ(PaymentPeriods::quarterOf(day), quarterOfMonth[month]);
+            EXPECT_EQ(PaymentPeriods::currentPeriod(PaymentPeriods::Quarterly, day), quarterOfMonth[month]);
+            clock.set(QDateTime(day, QTime(23, 59)));
+            for (int q = 1; q <= 4; ++q) {
+                ASSERT_TRUE(members().locate(QStringLiteral("ID"), {Value::integer(q)}));
+                EXPECT_EQ(members().asBool(u"BeitragAktuellBezahlt"), q == quarterOfMonth[month]) << "member " << q;
+            }
+        }
+    }
+}
+
 TEST_F(MemberRulesTest, SuspendedRulesLeaveRecordsAlone)
 {
     rules.setSuspended(true);

@@ -339,3 +339,165 @@ TEST_F(MemberWindowTest, TheNavigatorRefreshesThePaidPeriods)
         EXPECT_EQ(paid->count(), 0);
     });
 }
+
+TEST_F(MemberWindowTest, NeuShowsTheNewRecordAtOnceEveryTime)
+{
+    Table &m = *dm.ClientDataSet1;
+    addMember(1, QStringLiteral("Anna"), QStringLiteral("Berg"));
+    ASSERT_TRUE(m.edit());
+    m.setString(u"Strasse", QStringLiteral("Hauptstraße 1"));
+    m.setDate(u"Geburtsdatum", QDate(1970, 3, 3));
+    ASSERT_TRUE(m.post());
+    struct Entry
+    {
+        const char *vorname, *nachname;
+        int id;
+    } entries[] = {{"Carl", "Dorn", 2}, {"Eva", "Fink", 3}, {"Gerd", "Hahn", 4}};
+    run([&]() {
+        EXPECT_EQ(w<QLineEdit>("EStrasse")->text(), QStringLiteral("Hauptstraße 1"));
+        for (const Entry &e : entries) {
+            SCOPED_TRACE(e.nachname);
+            w<QPushButton>("BNeu")->click();
+            EXPECT_EQ(m.state(), Table::State::Insert);
+            // the form shows the new record, not the one before it
+            EXPECT_EQ(w<QLineEdit>("EID")->text(), QString::number(e.id));
+            EXPECT_EQ(w<QLineEdit>("EEintritt")->text(), QStringLiteral("15.08.2022"));
+            for (const char *empty : {"EVorname", "ENachname", "EStrasse", "EGeburtsdatum"})
+                EXPECT_TRUE(w<QLineEdit>(empty)->text().isEmpty()) << empty;
+            EXPECT_TRUE(w<QPushButton>("BSpeichern")->isEnabled());
+            EXPECT_TRUE(w<QListWidget>("LBBezahlt")->count() == 0);
+            type("EVorname", QString::fromLatin1(e.vorname));
+            type("ENachname", QString::fromLatin1(e.nachname));
+            w<QPushButton>("BSpeichern")->click();
+            EXPECT_EQ(m.state(), Table::State::Browse);
+            EXPECT_EQ(w<QLineEdit>("EID")->text(), QString::number(e.id));
+        }
+    });
+    ASSERT_EQ(m.recordCount(), 4);
+    m.setIndexFieldNames(QStringLiteral("ID"));
+    m.first();
+    EXPECT_EQ(m.asInteger(u"ID"), 1);
+    EXPECT_EQ(m.asString(u"Nachname"), QStringLiteral("Berg"));
+    EXPECT_EQ(m.asString(u"Strasse"), QStringLiteral("Hauptstraße 1"));
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.nachname);
+        m.next();
+        EXPECT_EQ(m.asInteger(u"ID"), e.id);
+        EXPECT_EQ(m.asString(u"Vorname"), QString::fromLatin1(e.vorname));
+        EXPECT_EQ(m.asString(u"Nachname"), QString::fromLatin1(e.nachname));
+        EXPECT_EQ(m.asDate(u"EintrittDatum"), QDate(2022, 8, 15));
+        EXPECT_TRUE(m.isNull(u"Strasse"));
+        EXPECT_TRUE(m.isNull(u"Geburtsdatum"));
+    }
+    EXPECT_EQ(rules.lastMitgliedsID(), 4);
+}
+
+TEST_F(MemberWindowTest, EnterSavesWhatWasTypedAndKeepsTheWindowOpen)
+{
+    Table &m = *dm.ClientDataSet1;
+    addMember(1, QStringLiteral("Anna"), QStringLiteral("Berg"));
+    addMember(2, QStringLiteral("Bernd"), QStringLiteral("Meier"));
+    m.first();
+    run([&]() {
+        EXPECT_TRUE(w<QPushButton>("BSpeichern")->isDefault());
+        QLineEdit *nachname = w<QLineEdit>("ENachname");
+        nachname->setFocus();
+        nachname->end(false);
+        QTest::keyClicks(nachname, QStringLiteral("mann"));
+        EXPECT_EQ(m.state(), Table::State::Edit);
+        QTest::keyClick(nachname, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(m.state(), Table::State::Browse);
+        EXPECT_EQ(m.asString(u"Nachname"), QStringLiteral("Bergmann"));
+        EXPECT_FALSE(w<QPushButton>("BSpeichern")->isEnabled());
+
+        // nothing pending: Enter does nothing at all
+        QTest::keyClick(nachname, Qt::Key_Enter);
+        EXPECT_TRUE(window->isVisible());
+
+        // a date not yet valid is reported, not dropped
+        QLineEdit *geburt = w<QLineEdit>("EGeburtsdatum");
+        geburt->setFocus();
+        QTest::keyClicks(geburt, QStringLiteral("3.3.197"));
+        QTest::keyClick(geburt, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_FALSE(prompts.informations.isEmpty());
+        EXPECT_TRUE(prompts.informations.last().contains(QStringLiteral("„3.3.197“ ist kein gültiges Datum")));
+        QTest::keyClicks(geburt, QStringLiteral("0"));
+        QTest::keyClick(geburt, Qt::Key_Return);
+        EXPECT_EQ(m.state(), Table::State::Browse);
+        EXPECT_EQ(m.asDate(u"Geburtsdatum"), QDate(1970, 3, 3));
+
+        // and in the editable lists; a salutation typed there is learnt by the save, not by the list
+        for (const char *combo : {"CBAnrede", "CBBeitragsklasse", "CBOrt"}) {
+            SCOPED_TRACE(combo);
+            QLineEdit *edit = w<QComboBox>(combo)->lineEdit();
+            window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(combo[2] == 'B' ? 1 : 0);
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("X"));
+            EXPECT_EQ(m.state(), Table::State::Edit);
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(m.state(), Table::State::Browse);
+        }
+        EXPECT_EQ(m.asString(u"Anrede"), QStringLiteral("X"));
+        EXPECT_EQ(settings.anrede().count(QStringLiteral("X")), 1);
+
+        // Enter in the search field finds and saves nothing
+        const int before = prompts.informations.size() + prompts.errors.size();
+        w<QComboBox>("CBSuchfeld")->setEditText(QStringLiteral("ID"));
+        QLineEdit *search = w<QLineEdit>("ESuche");
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("2"));
+        QTest::keyClick(search, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(m.asInteger(u"ID"), 2);
+        EXPECT_EQ(w<QLineEdit>("ENachname")->text(), QStringLiteral("Meier"));
+        EXPECT_EQ(m.state(), Table::State::Browse);
+        EXPECT_EQ(prompts.informations.size() + prompts.errors.size(), before);
+    });
+    EXPECT_EQ(m.recordCount(), 2);
+}
+
+TEST_F(MemberWindowTest, DatesWithAShortYearAreRefused)
+{
+    Table &m = *dm.ClientDataSet1;
+    addMember(1, QStringLiteral("Anna"), QStringLiteral("Berg"));
+    m.first();
+    prompts.questionAnswers = {Prompts::Answer::No};
+    run([&]() {
+        for (const char *shortYear : {"1.1.70", "01.01.70", "1.1.970"}) {
+            SCOPED_TRACE(shortYear);
+            type("EGeburtsdatum", QString::fromLatin1(shortYear));
+            w<QPushButton>("BSpeichern")->click();
+            ASSERT_FALSE(prompts.informations.isEmpty());
+            EXPECT_EQ(prompts.informations.last(),
+                      QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.")
+                          .arg(QString::fromLatin1(shortYear)));
+            EXPECT_TRUE(m.isEditing());
+            EXPECT_EQ(w<QLineEdit>("EGeburtsdatum")->text(), QString::fromLatin1(shortYear));
+            EXPECT_TRUE(m.isNull(u"Geburtsdatum"));
+        }
+    });
+    EXPECT_TRUE(m.isNull(u"Geburtsdatum"));
+}
+
+TEST_F(MemberWindowTest, AHiddenWindowFollowsTheCursorOnlyWhenShown)
+{
+    Table &m = *dm.ClientDataSet1;
+    addMember(1, QStringLiteral("Anna"), QStringLiteral("Berg"));
+    addMember(2, QStringLiteral("Bernd"), QStringLiteral("Meier"));
+    QLineEdit *vorname = w<QLineEdit>("EVorname");
+    m.first();
+    m.next();
+    m.first();
+    EXPECT_TRUE(vorname->text().isEmpty()) << "not loaded while hidden";
+    run([&]() { EXPECT_EQ(vorname->text(), QStringLiteral("Anna")); });
+    m.next();
+    EXPECT_EQ(vorname->text(), QStringLiteral("Anna")) << "not loaded while hidden";
+    run([&]() {
+        EXPECT_EQ(vorname->text(), QStringLiteral("Bernd"));
+        m.first(); // while shown it follows
+        EXPECT_EQ(vorname->text(), QStringLiteral("Anna"));
+    });
+}

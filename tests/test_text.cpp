@@ -1,6 +1,7 @@
 // Money, dates and the Windows-1252 codec.
 #include "core/Cp1252.h"
 #include "core/Money.h"
+#include "core/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +101,14 @@ TEST(GermanDate, ParsesWithAndWithoutLeadingZerosAndRejectsImpossibleDays)
     EXPECT_EQ(d, QDate(1960, 1, 1));
     ASSERT_TRUE(GermanDate::parse(u"31.12.2022", &d));
     EXPECT_EQ(d, QDate(2022, 12, 31));
-    for (const char16_t *bad : {u"31.2.2022", u"29.2.2023", u"1.13.2020", u"", u"1.1", u"a.b.c", u"1.1.20222"})
+    for (const char16_t *bad : {u"31.2.2022", u"29.2.2023", u"1.13.2020", u"", u"1.1", u"a.b.c", u"1.1.20222", u"1.1.70",
+                                u"01.01.70", u"1.1.970", u"1.1.0"})
         EXPECT_FALSE(GermanDate::parse(QStringView(bad), &d)) << QString::fromUtf16(bad).toStdString();
     EXPECT_EQ(GermanDate::format(QDate(905, 2, 1)), QStringLiteral("01.02.0905"));
+    ASSERT_TRUE(GermanDate::parse(GermanDate::format(QDate(905, 2, 1)), &d)); // what is written reads back
+    EXPECT_EQ(d, QDate(905, 2, 1));
+    bool ok = true;
+    Value::text(QStringLiteral("1.1.70")).convertedTo(FieldType::Date, &ok);
+    EXPECT_FALSE(ok) << "typed dates need all four digits of the year";
     EXPECT_EQ(GermanDate::format(QDate()), QString());
 }

@@ -33,20 +33,6 @@ void ContributionClasses::detach()
     m_attached = false;
 }
 
-bool ContributionClasses::nameTakenElsewhere(const Table &classes, const QString &name, int exceptSlot)
-{
-    const int f = classes.fieldIndex(u"Name");
-    if (f < 0)
-        return false;
-    Value scratch;
-    for (int i = 0; i < classes.storedRowCount(); ++i) {
-        const int slot = classes.storedSlot(i);
-        if (slot != exceptSlot && classes.cell(slot, f, scratch).toText() == name)
-            return true;
-    }
-    return false;
-}
-
 bool ContributionClasses::membersReady()
 {
     Table &members = *m_dm.ClientDataSet1;
@@ -64,15 +50,16 @@ bool ContributionClasses::beforePost(Table &t)
     if (canSave && !canSave())
         return false;
     m_renamePending = false;
+    m_editPending = false;
     if (t.state() != Table::State::Edit)
         return true; // a new class has no members yet
+    m_editPending = true;
     const int f = t.fieldIndex(u"Name");
     const QString oldName = t.slotValue(t.currentSlot(), f).toText();
     const QString newName = t.asString(u"Name");
-    // Members stay where they are while another class still bears their
-    // class name: it is still their class, and moving them would change
-    // what they pay.
-    if (oldName == newName || oldName.isEmpty() || nameTakenElsewhere(t, oldName, t.currentSlot()))
+    // A class of the same name elsewhere does not keep the members: their
+    // name would then stand for another class and its amount.
+    if (oldName == newName || oldName.isEmpty())
         return true;
     if (!membersReady())
         return false;
@@ -84,8 +71,15 @@ bool ContributionClasses::beforePost(Table &t)
 
 void ContributionClasses::afterPost(Table &)
 {
-    if (!m_renamePending)
+    if (!m_editPending)
         return;
+    m_editPending = false;
+    if (!m_renamePending) {
+        // an edit that kept the name still ends with the members unfiltered,
+        // as every edit of an existing class does
+        unfilterMembers(*m_dm.ClientDataSet1);
+        return;
+    }
     m_renamePending = false;
     m_dm.DisconnectDB();
     const MemberUpdate update = moveMembers(*m_dm.ClientDataSet1, m_oldName, m_newName);
@@ -96,7 +90,7 @@ void ContributionClasses::afterPost(Table &)
 bool ContributionClasses::beforeDelete(Table &t)
 {
     const QString name = t.asString(u"Name");
-    if (name.isEmpty() || nameTakenElsewhere(t, name, t.currentSlot()))
+    if (name.isEmpty())
         return true;
     if (!membersReady())
         return false;
@@ -114,6 +108,20 @@ void ContributionClasses::report(const MemberUpdate &update)
     const QString who = update.failed == 1 ? QStringLiteral("einem Mitglied")
                                            : QStringLiteral("%1 Mitgliedern").arg(update.failed);
     m_prompts.error(QStringLiteral("Bei %1 konnte die Beitragsklasse nicht angepasst werden: %2").arg(who, update.error));
+}
+
+void ContributionClasses::unfilterMembers(Table &members)
+{
+    if (!members.isActive() || !members.filtered())
+        return;
+    const int wasCurrent = members.currentSlot();
+    members.setFiltered(false);
+    for (int i = 0; i < members.recordCount(); ++i) {
+        if (members.viewSlot(i) == wasCurrent) {
+            members.moveTo(i);
+            break;
+        }
+    }
 }
 
 ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &members, const QString &from, const QString &to)

@@ -47,14 +47,15 @@ private:
     bool beforePost(Table &t);
     void afterPost(Table &t);
     bool beforeDelete(Table &t);
-    // Another class record than `exceptSlot` bears exactly this name.
-    static bool nameTakenElsewhere(const Table &classes, const QString &name, int exceptSlot);
+    // Switches filtering off, staying on the member that was current.
+    static void unfilterMembers(Table &members);
     bool membersReady();
     void report(const MemberUpdate &update);
 
     TDataModule1 &m_dm;
     Prompts &m_prompts;
     bool m_attached = false;
+    bool m_editPending = false; // an existing class is being saved
     bool m_renamePending = false;
     QString m_oldName;
     QString m_newName;

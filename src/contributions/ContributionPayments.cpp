@@ -54,6 +54,12 @@ bool recordPayment(Table &payments, int memberId, int year, int period, PaymentP
             *error = QStringLiteral("Bitte ein Quartal (1 bis 4) auswählen.");
         return false;
     }
+    // the table has no key: a second record would count the same period twice
+    if (PaymentPeriods::isPaid(payments, memberId, year, period, mode)) {
+        if (error)
+            *error = QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht.");
+        return false;
+    }
     if (!payments.append())
         return false;
     payments.setInteger(u"Mitgliedsnummer", memberId);

@@ -25,7 +25,8 @@ QStringList unpaidEntries(const Table &members, const Table &payments, int year,
 QString surnameFilter(const QString &text);
 
 // Stores one payment record (the unused period field 0). False with a German
-// message when the period is missing or out of range; nothing is stored then.
+// message when the period is missing or out of range, or when the member has
+// already paid it (paid test); nothing is stored then.
 bool recordPayment(Table &payments, int memberId, int year, int period, PaymentPeriods::Mode mode, QString *error);
 
 // "Beitragszahlung 3 - 2022" or "Beitragszahlung 2022".

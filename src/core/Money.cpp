@@ -242,7 +242,8 @@ bool parse(QStringView text, QDate *out)
     int nums[3];
     for (int i = 0; i < 3; ++i) {
         const QStringView p = parts[i];
-        if (p.isEmpty() || p.size() > (i == 2 ? 4 : 2))
+        // the year with all four digits: "1.1.70" is no date, not the year 70
+        if (i == 2 ? p.size() != 4 : (p.isEmpty() || p.size() > 2))
             return false;
         int v = 0;
         for (QChar c : p) {

@@ -27,7 +27,8 @@ bool parseGerman(QStringView text, qint64 *out);
 namespace GermanDate {
 
 QString format(const QDate &date); // dd.mm.yyyy, empty for an invalid date
-// d.m.yyyy with or without leading zeros; false for a date that does not exist.
+// d.m.yyyy, day and month with or without leading zeros, the year always with
+// four digits; false for a date that does not exist or a shorter year.
 bool parse(QStringView text, QDate *out);
 
 } // namespace GermanDate

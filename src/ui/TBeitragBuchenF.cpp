@@ -164,19 +164,40 @@ void TBeitragBuchenF::fillList(int year, int period)
     m_ok->setEnabled(!entries.isEmpty());
 }
 
+int TBeitragBuchenF::shownPeriod()
+{
+    if (m_mode == PaymentPeriods::Yearly)
+        return 0;
+    // a list needs a period: with none chosen yet the box shows the first
+    if (m_period->currentIndex() < 0 && m_period->count() > 0) {
+        const bool was = m_filling;
+        m_filling = true;
+        m_period->setCurrentIndex(0);
+        m_filling = was;
+    }
+    return m_period->currentText().toInt();
+}
+
 void TBeitragBuchenF::buildOpeningList()
 {
+    // The boxes show the opening period, so that what is offered and what
+    // OK records are the same period, also after the window was closed on
+    // another one.
     const QDate today = Clock::current().today();
-    const int period = m_mode == PaymentPeriods::Monthly ? today.month() : m_mode == PaymentPeriods::Quarterly ? 1 : 0;
-    fillList(today.year(), period);
+    const bool was = m_filling;
+    m_filling = true;
+    if (m_mode == PaymentPeriods::Monthly)
+        m_period->setCurrentIndex(today.month() - 1);
+    else if (m_mode == PaymentPeriods::Quarterly)
+        m_period->setCurrentIndex(0);
+    m_filling = was;
     fillYears();
+    fillList(today.year(), shownPeriod());
 }
 
 void TBeitragBuchenF::rebuildForChosenPeriod()
 {
-    bool ok = false;
-    const int period = chosenPeriod(&ok);
-    fillList(m_year->currentText().toInt(), ok ? period : 0);
+    fillList(m_year->currentText().toInt(), shownPeriod());
 }
 
 QStringList TBeitragBuchenF::listedEntries() const
@@ -222,9 +243,21 @@ void TBeitragBuchenF::onNameChanged(const QString &text)
         }
         members.setFiltered(true);
     }
-    buildOpeningList();
+    rebuildForChosenPeriod();
     if (m_members->count() > 0)
         m_members->setCurrentIndex(0);
+}
+
+void TBeitragBuchenF::done(int result)
+{
+    // the main grid shows no sign of the search: it ends with the window
+    if (!m_name->text().isEmpty()) {
+        m_filling = true;
+        m_name->clear();
+        m_filling = false;
+        m_dm.ClientDataSet1->setFiltered(false);
+    }
+    QDialog::done(result);
 }
 
 void TBeitragBuchenF::onBOKClicked()

@@ -37,7 +37,11 @@ public:
     QLabel *periodLabel() const { return m_periodLabel; }
 
     QStringList listedEntries() const;
+    // Builds the list for the year and period the boxes show.
     void rebuildForChosenPeriod();
+
+    // Closing switches the name search off.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,6 +51,7 @@ private:
     void fillList(int year, int period);
     void fillYears();
     int chosenPeriod(bool *ok) const;
+    int shownPeriod();
     void onNameChanged(const QString &text);
     void onBOKClicked();
 

@@ -13,6 +13,7 @@
 #include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,6 +56,7 @@ TDatenEingebenF::TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prom
     m_anrede = new QComboBox(personal);
     m_anrede->setObjectName(QStringLiteral("CBAnrede"));
     m_anrede->setEditable(true);
+    m_anrede->setInsertPolicy(QComboBox::NoInsert); // the list learns a salutation when the member is saved
     m_anrede->addItems({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Familie")});
     bind(m_anrede, QStringLiteral("Anrede"), Kind::Combo);
     pf->addRow(QStringLiteral("Anrede"), m_anrede);
@@ -176,7 +178,7 @@ TDatenEingebenF::TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prom
     bFinden->setObjectName(QStringLiteral("BFinden"));
     bFinden->setToolTip(QStringLiteral("Finden"));
     connect(bFinden, &QPushButton::clicked, this, &TDatenEingebenF::onBFindenClicked);
-    connect(m_searchText, &QLineEdit::returnPressed, this, &TDatenEingebenF::onBFindenClicked);
+    m_searchText->installEventFilter(this); // Enter there finds, it does not save
 
     auto *bNeu = new QPushButton(QStringLiteral("NEU"), this);
     bNeu->setObjectName(QStringLiteral("BNeu"));
@@ -198,6 +200,7 @@ TDatenEingebenF::TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prom
     for (QPushButton *b : {bNeu, m_bSpeichern, bLoeschen, bSchliessen, bPrior, bNext, bHilfe, bFinden, m_bBeitragBuchen,
                            m_bBeitragsklassen, m_bEintragLoeschen, emailButton})
         b->setAutoDefault(false);
+    m_bSpeichern->setDefault(true); // Enter saves; nothing closes the window but "Schließen"
     connect(bNeu, &QPushButton::clicked, this, &TDatenEingebenF::onBNeuClicked);
     connect(m_bSpeichern, &QPushButton::clicked, this, &TDatenEingebenF::onBSpeichernClicked);
     connect(bLoeschen, &QPushButton::clicked, this, &TDatenEingebenF::onBLoeschenClicked);
@@ -232,9 +235,13 @@ TDatenEingebenF::TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prom
 
     connect(m_plz, &QLineEdit::editingFinished, this, &TDatenEingebenF::lookUpTown);
     connect(m_id, &QLineEdit::editingFinished, this, &TDatenEingebenF::onIdEditingFinished);
-    connect(&m_members, &Table::currentChanged, this, [this](int) { loadRecord(); });
+    // a hidden window is loaded when it is shown
+    connect(&m_members, &Table::currentChanged, this, [this](int) {
+        if (isVisible())
+            loadRecord();
+    });
     connect(&m_members, &Table::stateChanged, this, [this]() {
-        if (!m_members.isEditing())
+        if (!m_members.isEditing() && isVisible())
             loadRecord();
         m_bSpeichern->setEnabled(m_members.isEditing());
     });
@@ -259,6 +266,8 @@ QLineEdit *TDatenEingebenF::addLine(const QString &objectName, const QString &fi
         edit->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
         connect(edit, &QLineEdit::editingFinished, this, [this, edit]() { onDateEditingFinished(edit); });
     }
+    if (kind == Kind::Integer || kind == Kind::Date)
+        edit->installEventFilter(this); // Enter on a value that is not whole yet
     bind(edit, field, kind);
     return edit;
 }
@@ -282,6 +291,8 @@ void TDatenEingebenF::bind(QWidget *w, const QString &field, Kind kind)
             const Value v = text.trimmed().isEmpty() ? Value() : Value::text(text).convertedTo(type, &ok);
             if (ok)
                 writeField(field, v);
+            else if (!m_loading)
+                startEditing(); // "Speichern" and closing then meet the check instead of dropping the text
         });
         break;
     }
@@ -318,15 +329,23 @@ bool TDatenEingebenF::startEditing()
 
 bool TDatenEingebenF::writeField(const QString &field, const Value &v)
 {
-    if (m_loading || !startEditing())
+    if (m_loading)
         return false;
-    return m_members.setValue(field, v);
+    const bool starts = !m_members.isEditing() && m_members.isEmpty();
+    if (!startEditing())
+        return false;
+    const bool ok = m_members.setValue(field, v);
+    if (starts)
+        loadRecord(field); // the first member's number and date, around what is being typed
+    return ok;
 }
 
-void TDatenEingebenF::loadRecord()
+void TDatenEingebenF::loadRecord(const QString &except)
 {
     m_loading = true;
     for (const Binding &b : m_bindings) {
+        if (b.field == except)
+            continue;
         const Value v = m_members.value(b.field);
         switch (b.kind) {
         case Kind::Text:
@@ -428,6 +447,20 @@ bool TDatenEingebenF::checkClass()
 
 bool TDatenEingebenF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && !m_checking) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_searchText) {
+                onBFindenClicked();
+                return true;
+            }
+            // reported once by the field's own check, and nothing is saved
+            for (const Binding &b : m_bindings) {
+                if (b.widget == watched && (b.kind == Kind::Integer || b.kind == Kind::Date))
+                    return !checkTyped(static_cast<QLineEdit *>(b.widget), b.kind);
+            }
+        }
+    }
     if (m_kontoinhaber && watched == m_kontoinhaber && event->type() == QEvent::FocusIn && !m_checking) {
         if (startEditing()) {
             const QString holder = m_members.asString(u"Vorname") + QLatin1Char(' ') + m_members.asString(u"Nachname");
@@ -452,38 +485,41 @@ bool TDatenEingebenF::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TDatenEingebenF::onIdEditingFinished()
+bool TDatenEingebenF::checkTyped(QLineEdit *edit, Kind kind)
 {
-    if (m_checking || m_loading)
-        return;
-    const QString text = m_id->text().trimmed();
-    m_checking = true;
-    if (text.isEmpty()) {
-        m_prompts.information(QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben."));
-        m_id->setFocus();
-    } else {
+    const QString text = edit->text().trimmed();
+    QString message;
+    if (kind == Kind::Integer) {
         bool ok = false;
         text.toInt(&ok);
-        if (!ok) {
-            m_prompts.information(QStringLiteral("„%1“ ist keine gültige Mitgliedsnummer. Bitte eine ganze Zahl eingeben.").arg(text));
-            m_id->setFocus();
-        }
+        if (text.isEmpty())
+            message = QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben.");
+        else if (!ok)
+            message = QStringLiteral("„%1“ ist keine gültige Mitgliedsnummer. Bitte eine ganze Zahl eingeben.").arg(text);
+    } else {
+        QDate d;
+        if (!text.isEmpty() && !GermanDate::parse(text, &d))
+            message = dateMessage(text);
     }
+    if (message.isEmpty())
+        return true;
+    m_checking = true;
+    m_prompts.information(message);
+    edit->setFocus();
     m_checking = false;
+    return false;
+}
+
+void TDatenEingebenF::onIdEditingFinished()
+{
+    if (!m_checking && !m_loading)
+        checkTyped(m_id, Kind::Integer);
 }
 
 void TDatenEingebenF::onDateEditingFinished(QLineEdit *edit)
 {
-    if (m_checking || m_loading)
-        return;
-    const QString text = edit->text().trimmed();
-    QDate d;
-    if (text.isEmpty() || GermanDate::parse(text, &d))
-        return;
-    m_checking = true;
-    m_prompts.information(dateMessage(text));
-    edit->setFocus();
-    m_checking = false;
+    if (!m_checking && !m_loading)
+        checkTyped(edit, Kind::Date);
 }
 
 // Text typed into the number and date fields that is not a valid value yet.
@@ -592,6 +628,9 @@ void TDatenEingebenF::onBNeuClicked()
     m_bSpeichern->setEnabled(true);
     if (!m_members.insert())
         return;
+    // the new record's number, date and empty fields, not the last member's
+    loadRecord();
+    m_paid->clear();
     m_tabs->setCurrentIndex(0);
     m_id->setFocus();
     m_id->selectAll();

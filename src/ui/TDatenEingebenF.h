@@ -73,10 +73,14 @@ private:
 
     QLineEdit *addLine(const QString &objectName, const QString &field, Kind kind = Kind::Text);
     void bind(QWidget *w, const QString &field, Kind kind);
-    void loadRecord();
+    // Fills the fields from the current record (all but the field `except`).
+    void loadRecord(const QString &except = QString());
     bool writeField(const QString &field, const Value &v);
     bool startEditing();
     bool checkPendingInput();
+    // The leave check of a number or date field: false, with the German
+    // message, when its text is no such value.
+    bool checkTyped(QLineEdit *edit, Kind kind);
     bool checkClass();
 
     void onBNeuClicked();
