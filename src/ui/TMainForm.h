@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 
 #include <vector>
@@ -37,6 +38,8 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 public:
     static constexpr int kSaveInterval = 60000;
+    // How long after start-up the stored size waits for the window frame.
+    static constexpr int kFrameWait = 2000;
 
     // Determines the data folder and creates it when missing.
     TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &columns, QWidget *parent = nullptr);
@@ -85,6 +88,7 @@ signals:
     void endProgram();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -118,6 +122,11 @@ private:
     void onUmfrage();
     void onInfo();
     void onMemberTitleClicked(int column);
+    void showSortIndicator();
+    // Width and height are stored as the outer size, frame included.
+    QSize outerSize() const;
+    void restoreOuterSize(const QSize &outer);
+    void fitOuterSize();
 
     SettingsStore &m_settings;
     Prompts &m_prompts;
@@ -131,6 +140,8 @@ private:
     bool m_started = false;
     bool m_endRequested = false;
     QString m_lastTimerError;
+    // the stored outer size, until the frame around the window is known
+    QSize m_pendingOuter;
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_memberGrid = nullptr;
