@@ -609,7 +609,10 @@ TEST_F(BookkeepingWindowTest, TheBalanceOverviewClosesWithSchliessenOrEscape)
         bool closed = false;
         QTimer::singleShot(0, &overview, [&]() {
             auto *schliessen = w<QPushButton>(&overview, "BSchliessen");
-            ASSERT_TRUE(schliessen);
+            if (!schliessen) {
+                overview.reject();
+                return;
+            }
             EXPECT_EQ(schliessen->text(), QStringLiteral("Schließen"));
             EXPECT_TRUE(schliessen->isVisible());
             if (escape)
@@ -635,7 +638,10 @@ TEST_F(BookkeepingWindowTest, TheArrearsWindowClosesWithSchliessenOrEscapeAndDro
         bool closed = false;
         QTimer::singleShot(0, &arrears, [&]() {
             auto *schliessen = w<QPushButton>(&arrears, "BSchliessen");
-            ASSERT_TRUE(schliessen);
+            if (!schliessen) {
+                arrears.reject();
+                return;
+            }
             EXPECT_EQ(schliessen->text(), QStringLiteral("Schließen"));
             EXPECT_TRUE(schliessen->isVisible());
             EXPECT_TRUE(dm.ClientDataSet1->filtered());

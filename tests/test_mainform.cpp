@@ -436,7 +436,8 @@ TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
     Clock::setCurrent(nullptr);
 }
 
-// The stored outer size comes back as it was, start after start.
+// The stored outer size comes back as it was, start after start, also when the
+// window manager puts its frame around the window after the start-up steps.
 TEST_F(MainFormTest, TheWindowKeepsItsStoredSizeFromStartToStart)
 {
     SettingsStore settings(settingsPath());
@@ -445,27 +446,37 @@ TEST_F(MainFormTest, TheWindowKeepsItsStoredSizeFromStartToStart)
         QString error;
         ASSERT_TRUE(first->finish(&error));
     }
+    const QSize frame(2, 25); // borders and title bar
     const struct
     {
         int width, height; // 0: nothing stored, the design size
-    } cases[] = {{0, 0}, {900, 640}};
+        bool lateFrame;
+    } cases[] = {{0, 0, false}, {900, 640, false}, {0, 0, true}, {900, 640, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(std::to_string(c.width) + (c.lateFrame ? " late frame" : ""));
         ASSERT_TRUE(settings.setWidth(c.width));
         ASSERT_TRUE(settings.setHeight(c.height));
         QSize stored;
         for (int run = 0; run < 3; ++run) {
-            auto p = start(settings);
+            auto p = std::make_unique<Program>(settings, prompts);
+            TMainForm *w = p->mainForm.get();
+            bool framed = !c.lateFrame;
+            w->frameExtent = [&]() { return framed ? frame : QSize(0, 0); };
+            w->show();
             QCoreApplication::processEvents();
-            if (c.width > 0) {
-                EXPECT_EQ(p->mainForm->frameGeometry().size(), QSize(c.width, c.height)) << run;
+            if (!framed) {
+                // the window manager frames the window and moves it inside the frame
+                framed = true;
+                w->move(w->pos() + QPoint(1, 24));
+                QCoreApplication::processEvents();
             }
-            p->mainForm->close();
+            if (c.width > 0) {
+                EXPECT_EQ(w->size() + frame, QSize(c.width, c.height)) << "run " << run;
+            }
+            w->close();
             const QSize now(settings.width(), settings.height());
-            if (run == 0 && c.width == 0)
-                stored = now;
-            else if (run == 0)
-                stored = QSize(c.width, c.height);
+            if (run == 0)
+                stored = c.width > 0 ? QSize(c.width, c.height) : now;
             EXPECT_EQ(now, stored) << "run " << run;
             QString error;
             ASSERT_TRUE(p->finish(&error));

@@ -612,7 +612,12 @@ QSize TMainForm::outerSize() const
 {
     if (!m_pendingOuter.isEmpty())
         return m_pendingOuter; // the window manager has not framed the window yet
-    return frameGeometry().size();
+    return size() + frameSize();
+}
+
+QSize TMainForm::frameSize() const
+{
+    return frameExtent ? frameExtent() : frameGeometry().size() - size();
 }
 
 void TMainForm::restoreOuterSize(const QSize &outer)
@@ -628,7 +633,7 @@ void TMainForm::fitOuterSize()
 {
     if (m_pendingOuter.isEmpty())
         return;
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = frameSize();
     resize(m_pendingOuter - frame);
     // Until the window manager has put its frame around the window the frame
     // reads as nothing; the size is fitted again once it is there.

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 class DataGrid;
@@ -78,6 +80,10 @@ public:
     QTimer *saveTimer() const { return m_saveTimer; }
     QAction *action(const QString &menu, const QString &entry) const;
 
+    // What the window manager's frame adds to the window's size; none until it
+    // has framed the window. Stands in for the window manager when set.
+    std::function<QSize()> frameExtent;
+
     // One run of the save timer.
     void saveTimerTick();
     // The visible-column mask on the member grids, the labels and titles on all grids.
@@ -125,6 +131,7 @@ private:
     void showSortIndicator();
     // Width and height are stored as the outer size, frame included.
     QSize outerSize() const;
+    QSize frameSize() const;
     void restoreOuterSize(const QSize &outer);
     void fitOuterSize();
 
