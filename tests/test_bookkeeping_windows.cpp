@@ -658,3 +658,21 @@ TEST_F(BookkeepingWindowTest, TheArrearsWindowClosesWithSchliessenOrEscapeAndDro
         EXPECT_FALSE(dm.ClientDataSet1->filtered());
     }
 }
+
+TEST_F(BookkeepingWindowTest, TheTransferInputsShowATypicalAmountAndTextWhole)
+{
+    TBestandskontenF stockWindow(dm, settings, prompts, rules);
+    run(&stockWindow, [&]() {
+        QWidget *s = &stockWindow;
+        const struct
+        {
+            const char *edit;
+            QString typical;
+        } cases[] = {{"EBetrag", QStringLiteral("1.234.567,89")}, {"EBuchungstext", QStringLiteral("Beitragszahlung 2 - 2022")}};
+        for (const auto &c : cases) {
+            QLineEdit *edit = w<QLineEdit>(s, c.edit);
+            const QFontMetrics fm = edit->fontMetrics();
+            EXPECT_GE(edit->width(), fm.horizontalAdvance(c.typical) + 2 * fm.averageCharWidth()) << c.edit;
+        }
+    });
+}

@@ -62,7 +62,7 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, Memb
     top->addWidget(help);
     auto *schliessen = new QPushButton(QStringLiteral("Schließen"), this);
     schliessen->setObjectName(QStringLiteral("BSchliessen"));
-    schliessen->setDefault(true);
+    schliessen->setAutoDefault(false); // Enter in the year or month box does not close
     connect(schliessen, &QPushButton::clicked, this, &QDialog::accept);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -125,7 +125,7 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
 
     const int cw = fontMetrics().averageCharWidth();
     m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(), QStringLiteral("BreiteBuchung"),
-                          {7 * cw, 13 * cw, 22 * cw, 26 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
+                          {7 * cw, 13 * cw, 24 * cw, 30 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->canLeaveRecord = [this]() { return checkPendingInput(); };
 
