@@ -648,7 +648,6 @@ bool TMainForm::event(QEvent *event)
         switch (event->type()) {
         case QEvent::Move: // the window manager moves the window into its frame
         case QEvent::WindowActivate:
-        case QEvent::Expose:
             fitOuterSize();
             break;
         case QEvent::WindowStateChange:
