@@ -335,6 +335,58 @@ TEST_F(BookkeepingTest, SavedNamesJoinTheListOfTheirKind)
     }
 }
 
+TEST_F(BookkeepingTest, NamesTheListsCannotHoldAreRefusedBeforeSaving)
+{
+    using BookingAccounts::List;
+    const QString lodz = QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.");
+    struct Case
+    {
+        const char *marker;
+        const char *category;
+        const char *account;
+        QString message; // empty: saved and listed as typed
+    } cases[] = {
+        {"E", "Spende Łódź", "Kasse", lodz},
+        {"A", "Miete", "Łódź", lodz},
+        {"E", "Spende", "Kasse ő",
+         QStringLiteral("Das Zeichen „ő“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")},
+        {"A", "Œlheizung", "Šparkasse", QString()}, // in the code page: kept exactly
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        prompts.informations.clear();
+        ASSERT_TRUE(BookingAccounts::store(settings, List::Income, {QStringLiteral("Beiträge")}));
+        ASSERT_TRUE(BookingAccounts::store(settings, List::Expense, {QStringLiteral("Miete")}));
+        ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse}));
+        ASSERT_TRUE(settings.deleteBalances());
+        const bool saved = book(QString::fromUtf8(c.marker), cents(500), QString::fromUtf8(c.account), QString::fromUtf8(c.category));
+        if (!c.message.isEmpty()) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(prompts.informations, QStringList{c.message});
+            EXPECT_EQ(bookings().state(), Table::State::Insert); // nothing typed is lost
+            EXPECT_EQ(bookings().asString(u"Kategorie"), QString::fromUtf8(c.category));
+            bookings().cancel();
+            EXPECT_EQ(list(List::Income), QStringList{QStringLiteral("Beiträge")});
+            EXPECT_EQ(list(List::Expense), QStringList{QStringLiteral("Miete")});
+            EXPECT_EQ(list(List::Stock), QStringList{kKasse});
+            EXPECT_EQ(balance(QString::fromUtf8(c.account)), 0);
+        } else {
+            EXPECT_TRUE(saved);
+            EXPECT_TRUE(prompts.informations.isEmpty());
+            EXPECT_EQ(list(List::Expense).last(), QString::fromUtf8(c.category));
+            EXPECT_EQ(list(List::Stock).last(), QString::fromUtf8(c.account));
+        }
+    }
+    // a recomputation finds no "?" account
+    EXPECT_FALSE(list(List::Stock).join(QString()).contains(u'?'));
+
+    // the lists themselves never store a name changed
+    QString error;
+    EXPECT_FALSE(BookingAccounts::append(settings, List::Stock, QStringLiteral("Łódź"), &error));
+    EXPECT_EQ(error, lodz);
+    EXPECT_EQ(list(List::Stock).size(), 2);
+}
+
 TEST(BookkeepingAccounts, TheSavedFormTakesACapitalOnlyWhenThatIsListed)
 {
     const QStringList listed = {QStringLiteral("Miete"), QStringLiteral("Ärger"), QStringLiteral("miete2")};
@@ -620,6 +672,52 @@ TEST_F(BookkeepingTest, ClosingTheYearPutsTheBookingsBackWhenTheSettingsCannotBe
     EXPECT_EQ(rules.lastBuchungsID(), 2);
     EXPECT_EQ(balance(kKasse), cents(7));
     EXPECT_EQ(settings.lastBuchungsID(), 2);
+}
+
+TEST_F(BookkeepingTest, ClosingTheYearChangesNothingWhenABookingCannotBeDeleted)
+{
+    using BookingAccounts::List;
+    ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse, kBank}));
+    ASSERT_TRUE(settings.writeStartValue(kKasse, cents(100)));
+    for (int n = 1; n <= 5; ++n)
+        ASSERT_TRUE(book(QStringLiteral("E"), cents(10 * n), n % 2 ? kKasse : kBank));
+    ASSERT_TRUE(settings.setLastBuchungsID(5));
+    const QByteArray settingsBefore = [&]() {
+        QFile f(settings.filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(settingsBefore.isEmpty());
+
+    // another rule refuses the third deletion, after two have gone through the booking rules
+    Table &t = bookings();
+    const auto bookingRule = t.beforeDelete;
+    int asked = 0;
+    t.beforeDelete = [&](Table &tab) { return ++asked < 3 && bookingRule(tab); };
+
+    QString error;
+    EXPECT_FALSE(YearClosing::close(dm, settings, rules, &error));
+    t.beforeDelete = bookingRule;
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(error.contains(QStringLiteral("Buchungsjahr wurde nicht abgeschlossen"))) << error.toStdString();
+    EXPECT_EQ(t.storedRowCount(), 5);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(locateNumber(n)) << n;
+    EXPECT_EQ(rules.lastBuchungsID(), 5);
+    EXPECT_EQ(settings.lastBuchungsID(), 5);
+    EXPECT_EQ(balance(kKasse), cents(90));
+    EXPECT_EQ(balance(kBank), cents(60));
+    EXPECT_EQ(settings.readStartValue(kKasse), cents(100));
+    // in memory and in the file
+    QFile f(settings.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), settingsBefore);
+    // no archive of a year that was not closed
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*_buchung23.xml")}).isEmpty());
+
+    // with nothing in the way it closes
+    ASSERT_TRUE(YearClosing::close(dm, settings, rules, &error)) << error.toStdString();
+    EXPECT_EQ(t.storedRowCount(), 0);
+    EXPECT_EQ(rules.lastBuchungsID(), 0);
 }
 
 TEST(BookkeepingOverview, OneLinePerStockAccountThirtyPixelsApart)

@@ -6,9 +6,12 @@
 #include "bookkeeping/Recompute.h"
 #include "bookkeeping/Transfers.h"
 #include "core/Clock.h"
+#include "core/MemberColumns.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "ui/DataGrid.h"
+#include "ui/TBeitragBuchenF.h"
+#include "ui/TBeitragssaumF.h"
 #include "ui/TBestandskontenF.h"
 #include "ui/TBuchungAbschlF.h"
 #include "ui/TBuchungF.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -506,4 +510,169 @@ TEST_F(BookkeepingWindowTest, AGridClickDoesNotDropTextThatIsNoAmountYet)
     });
     ASSERT_TRUE(locateNumber(1));
     EXPECT_EQ(bookings().asMoney(u"Betrag"), cents(1250));
+}
+
+TEST_F(BookkeepingWindowTest, SpeichernAsksForWhatTheBookingLacksAndKeepsEverythingTyped)
+{
+    const QString noAmount = QStringLiteral("Bitte einen Betrag eingeben, ansonsten kann die Buchung nicht gespeichert werden.");
+    const QString lodz = QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.");
+    struct Case
+    {
+        const char *amount; // typed into "Betrag"; empty: left empty
+        const char *category;
+        const char *account;
+        QString message;
+        const char *focus; // the input that gets the focus
+    } cases[] = {
+        {"", "Spende", "Kasse", noAmount, "DBBetrag"},
+        {"  ", "Spende", "Kasse", noAmount, "DBBetrag"},
+        {"12,50", "Spende Łódź", "Kasse", lodz, "CBKategorie"},
+        {"12,50", "Spende", "Łódź", lodz, "CBBestand"},
+    };
+    run([&]() {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.message.toStdString() + " " + c.category + " " + c.account);
+            prompts.informations.clear();
+            w<QPushButton>("BNeu")->click();
+            type("DBBuchungstext", QStringLiteral("Sommerfest"));
+            if (*c.amount)
+                type("DBBetrag", QString::fromUtf8(c.amount));
+            combo("CBKategorie", QString::fromUtf8(c.category));
+            combo("CBBestand", QString::fromUtf8(c.account));
+            w<QPushButton>("BSpeichern")->click();
+            EXPECT_EQ(prompts.informations, QStringList{c.message});
+            QWidget *focus = window->focusWidget();
+            EXPECT_EQ(focus, window->findChild<QWidget *>(QString::fromLatin1(c.focus)))
+                << (focus ? focus->objectName().toStdString() : "none");
+            // nothing typed is lost, nothing is saved or listed
+            EXPECT_EQ(bookings().state(), Table::State::Insert);
+            EXPECT_EQ(bookings().recordCount(), 0);
+            EXPECT_EQ(w<QLineEdit>("DBBuchungstext")->text(), QStringLiteral("Sommerfest"));
+            EXPECT_EQ(w<QComboBox>("CBKategorie")->currentText(), QString::fromUtf8(c.category));
+            EXPECT_EQ(w<QComboBox>("CBBestand")->currentText(), QString::fromUtf8(c.account));
+            EXPECT_TRUE(w<QPushButton>("BSpeichern")->isEnabled());
+            bookings().cancel();
+        }
+    });
+    EXPECT_EQ(BookingAccounts::load(settings, List::Income), QStringList{QStringLiteral("Beiträge")});
+    EXPECT_EQ(BookingAccounts::load(settings, List::Stock), QStringList({kKasse, kBank}));
+    EXPECT_EQ(settings.readBalance(kKasse), 0);
+}
+
+TEST_F(BookkeepingWindowTest, EnterSavesTheBooking)
+{
+    run([&]() {
+        EXPECT_TRUE(w<QPushButton>("BSpeichern")->isDefault());
+        const char *inputs[] = {"DBBetrag", "DBBuchungstext", "CBBestand"};
+        for (const char *input : inputs) {
+            SCOPED_TRACE(input);
+            w<QPushButton>("BNeu")->click();
+            type("DBBetrag", QStringLiteral("5"));
+            combo("CBBestand", kKasse);
+            QWidget *target = window->findChild<QWidget *>(QString::fromLatin1(input));
+            ASSERT_TRUE(target);
+            if (auto *box = qobject_cast<QComboBox *>(target))
+                target = box->lineEdit();
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+            EXPECT_EQ(bookings().state(), Table::State::Browse);
+            EXPECT_TRUE(window->isVisible());
+        }
+    });
+    EXPECT_EQ(bookings().recordCount(), 3);
+    EXPECT_EQ(settings.readBalance(kKasse), cents(1500));
+}
+
+TEST_F(BookkeepingWindowTest, TheAccountWindowRefusesANameItCannotStore)
+{
+    run(accounts.get(), [&]() {
+        QWidget *a = accounts.get();
+        type(a, "EPlus", QStringLiteral("Spende Łódź"));
+        w<QPushButton>(a, "BHinzufuegenPlus")->click();
+        EXPECT_EQ(prompts.informations,
+                  QStringList{QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")});
+        EXPECT_EQ(w<QLineEdit>(a, "EPlus")->text(), QStringLiteral("Spende Łódź")); // to be corrected
+        EXPECT_EQ(w<QListWidget>(a, "LBPlus")->count(), 1);
+        type(a, "EPlus", QStringLiteral("Spende Œ"));
+        w<QPushButton>(a, "BHinzufuegenPlus")->click();
+        EXPECT_TRUE(w<QLineEdit>(a, "EPlus")->text().isEmpty());
+    });
+    EXPECT_EQ(BookingAccounts::load(settings, List::Income), QStringList({QStringLiteral("Beiträge"), QStringLiteral("Spende Œ")}));
+    EXPECT_EQ(prompts.informations.size(), 1);
+}
+
+TEST_F(BookkeepingWindowTest, TheBalanceOverviewClosesWithSchliessenOrEscape)
+{
+    TkontosaldoF overview(settings);
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Schließen");
+        bool closed = false;
+        QTimer::singleShot(0, &overview, [&]() {
+            auto *schliessen = w<QPushButton>(&overview, "BSchliessen");
+            if (!schliessen) {
+                overview.reject();
+                return;
+            }
+            EXPECT_EQ(schliessen->text(), QStringLiteral("Schließen"));
+            EXPECT_TRUE(schliessen->isVisible());
+            if (escape)
+                QTest::keyClick(&overview, Qt::Key_Escape);
+            else
+                schliessen->click();
+            closed = !overview.isVisible();
+            if (!closed)
+                overview.reject();
+        });
+        overview.exec();
+        EXPECT_TRUE(closed);
+    }
+}
+
+TEST_F(BookkeepingWindowTest, TheArrearsWindowClosesWithSchliessenOrEscapeAndDropsItsFilter)
+{
+    MemberColumns columns;
+    TBeitragBuchenF payments(dm, settings, prompts);
+    TBeitragssaumF arrears(dm, payments, columns, prompts);
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Schließen");
+        bool closed = false;
+        QTimer::singleShot(0, &arrears, [&]() {
+            auto *schliessen = w<QPushButton>(&arrears, "BSchliessen");
+            if (!schliessen) {
+                arrears.reject();
+                return;
+            }
+            EXPECT_EQ(schliessen->text(), QStringLiteral("Schließen"));
+            EXPECT_TRUE(schliessen->isVisible());
+            EXPECT_TRUE(dm.ClientDataSet1->filtered());
+            if (escape)
+                QTest::keyClick(&arrears, Qt::Key_Escape);
+            else
+                schliessen->click();
+            closed = !arrears.isVisible();
+            if (!closed)
+                arrears.reject();
+        });
+        arrears.exec();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(dm.ClientDataSet1->filtered());
+    }
+}
+
+TEST_F(BookkeepingWindowTest, TheTransferInputsShowATypicalAmountAndTextWhole)
+{
+    TBestandskontenF stockWindow(dm, settings, prompts, rules);
+    run(&stockWindow, [&]() {
+        QWidget *s = &stockWindow;
+        const struct
+        {
+            const char *edit;
+            QString typical;
+        } cases[] = {{"EBetrag", QStringLiteral("1.234.567,89")}, {"EBuchungstext", QStringLiteral("Beitragszahlung 2 - 2022")}};
+        for (const auto &c : cases) {
+            QLineEdit *edit = w<QLineEdit>(s, c.edit);
+            const QFontMetrics fm = edit->fontMetrics();
+            EXPECT_GE(edit->width(), fm.horizontalAdvance(c.typical) + 2 * fm.averageCharWidth()) << c.edit;
+        }
+    });
 }

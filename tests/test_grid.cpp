@@ -4,6 +4,7 @@
 #include "ui/TableModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(Grid, SelectionAndCursorFollowEachOther)
     fillSmallMembers(t);
     t.setIndexFieldNames(QStringLiteral("ID"));
     DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("Nachname")}, {QStringLiteral("ID"), QStringLiteral("Nachname")},
-                  QStringLiteral("BreiteTest"), {40, 120});
+                  QStringLiteral("BreiteTest"), {90, 120});
     grid.show();
     t.first();
     t.next();
@@ -54,5 +55,30 @@ TEST(Grid, SelectionAndCursorFollowEachOther)
     grid.applyMask(0b01);
     EXPECT_TRUE(grid.isColumnHidden(1));
     EXPECT_FALSE(grid.isColumnHidden(0));
-    EXPECT_EQ(grid.widths().widths, std::vector<int>({40, 120}));
+    EXPECT_EQ(grid.widths().widths, std::vector<int>({90, 120}));
+}
+
+TEST(Grid, DefaultWidthsMakeRoomForTheTitles)
+{
+    Table t;
+    fillSmallMembers(t);
+    const QStringList titles = {QStringLiteral("ID"), QStringLiteral("DTAUS-Teilnahme"), QStringLiteral("Nachname")};
+    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("DTAUS"), QStringLiteral("Nachname")}, titles, QStringLiteral("BreiteTest"),
+                  {40, 40, 300});
+    grid.show();
+    QHeaderView *header = grid.horizontalHeader();
+    header->setSortIndicatorShown(true);
+    const int textWidth = header->fontMetrics().horizontalAdvance(titles.at(1));
+    EXPECT_GE(grid.columnWidth(1), textWidth + 16);
+    EXPECT_GE(grid.columnWidth(1), header->sectionSizeHint(1)); // title and sort arrow
+    EXPECT_EQ(grid.columnWidth(2), 300); // wide enough already: as designed
+    EXPECT_EQ(grid.widths().widths.at(1), grid.columnWidth(1));
+
+    // a longer title widens a column still at its default, not one the user has set
+    grid.setColumnWidth(0, 70);
+    const QString longer = QStringLiteral("Teilnahme am Lastschriftverfahren");
+    grid.setTitles({longer, longer, QStringLiteral("Nachname")});
+    EXPECT_EQ(grid.columnWidth(0), 70);
+    EXPECT_GE(grid.columnWidth(1), header->fontMetrics().horizontalAdvance(longer) + 16);
+    EXPECT_EQ(grid.widths().widths.at(1), grid.columnWidth(1));
 }

@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QComboBox>
 #include <QSignalSpy>
@@ -627,4 +628,126 @@ TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
     ASSERT_EQ(payments.storedRowCount(), 1);
     EXPECT_EQ(payments.slotValue(payments.storedSlot(0), payments.fieldIndex(u"Quartal")).toInt(), 2);
     Clock::setCurrent(nullptr);
+}
+
+// The stored outer size comes back as it was, start after start, also when the
+// window manager puts its frame around the window after the start-up steps.
+TEST_F(MainFormTest, TheWindowKeepsItsStoredSizeFromStartToStart)
+{
+    SettingsStore settings(settingsPath());
+    {
+        auto first = start(settings);
+        QString error;
+        ASSERT_TRUE(first->finish(&error));
+    }
+    const QSize frame(2, 25); // borders and title bar
+    const struct
+    {
+        int width, height; // 0: nothing stored, the design size
+        bool lateFrame;
+    } cases[] = {{0, 0, false}, {900, 640, false}, {0, 0, true}, {900, 640, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.lateFrame ? " late frame" : ""));
+        ASSERT_TRUE(settings.setWidth(c.width));
+        ASSERT_TRUE(settings.setHeight(c.height));
+        QSize stored;
+        for (int run = 0; run < 3; ++run) {
+            auto p = std::make_unique<Program>(settings, prompts);
+            TMainForm *w = p->mainForm.get();
+            bool framed = !c.lateFrame;
+            w->frameExtent = [&]() { return framed ? frame : QSize(0, 0); };
+            w->show();
+            QCoreApplication::processEvents();
+            if (!framed) {
+                // the window manager frames the window and moves it inside the frame
+                framed = true;
+                w->move(w->pos() + QPoint(1, 24));
+                QCoreApplication::processEvents();
+            }
+            if (c.width > 0) {
+                EXPECT_EQ(w->size() + frame, QSize(c.width, c.height)) << "run " << run;
+            }
+            w->close();
+            const QSize now(settings.width(), settings.height());
+            if (run == 0)
+                stored = c.width > 0 ? QSize(c.width, c.height) : now;
+            EXPECT_EQ(now, stored) << "run " << run;
+            QString error;
+            ASSERT_TRUE(p->finish(&error));
+        }
+    }
+}
+
+TEST_F(MainFormTest, ATitleClickSortsInPlaceAndShowsTheSortIndicator)
+{
+    SettingsStore settings(settingsPath());
+    auto p = initialisedStart(settings);
+    Table &m = *p->dm->ClientDataSet1;
+    for (const char *name : {"Weiß", "Adler", "Müller"}) {
+        ASSERT_TRUE(m.insert());
+        m.setString(u"Nachname", QString::fromUtf8(name));
+        m.setString(u"Mandatsreferenz", QStringLiteral("MREF-") + QString::fromUtf8(name));
+        ASSERT_TRUE(m.post());
+    }
+    DataGrid *grid = p->mainForm->memberGrid();
+    p->mainForm->resize(728, 500);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = grid->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QHeaderView *header = grid->horizontalHeader();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 0); // ordered by ID
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const int scrolled = bar->value();
+
+    // two titles in sight at this scroll position, far from the first column
+    const int middle = header->logicalIndexAt(header->viewport()->width() / 2);
+    const int left = header->logicalIndexAt(header->viewport()->width() / 4);
+    ASSERT_GT(left, 10);
+    ASSERT_GT(middle, left);
+    for (int column : {middle, left}) {
+        SCOPED_TRACE(column);
+        bar->setValue(scrolled);
+        QCoreApplication::processEvents();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m.indexFieldNames(), MemberColumns::fields().at(column));
+        EXPECT_EQ(bar->value(), scrolled);
+        EXPECT_EQ(header->sortIndicatorSection(), column);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    // a second click on the same title keeps the arrow: the order is always ascending
+    const int x = header->sectionViewportPosition(3) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    m.first();
+    EXPECT_EQ(m.asString(u"Nachname"), QStringLiteral("Adler"));
+}
+
+TEST_F(MainFormTest, DefaultColumnWidthsShowEveryTitleWhole)
+{
+    SettingsStore settings(settingsPath());
+    auto p = initialisedStart(settings); // no widths stored yet
+    for (DataGrid *grid : {p->mainForm->memberGrid(), p->mainForm->bookingGrid()}) {
+        QHeaderView *header = grid->horizontalHeader();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            SCOPED_TRACE(title.toStdString());
+            // what the header itself needs for the title and a sort arrow
+            EXPECT_GE(grid->columnWidth(c), header->sectionSizeHint(c));
+            EXPECT_GE(grid->columnWidth(c), header->fontMetrics().horizontalAdvance(title) + 16);
+        }
+    }
+    // typical values fit as well
+    DataGrid *members = p->mainForm->memberGrid();
+    const QFontMetrics fm = members->fontMetrics();
+    EXPECT_GE(members->columnWidth(17), fm.horizontalAdvance(QStringLiteral("DE89370400440532013000")) + 8); // IBAN
+    EXPECT_GE(members->columnWidth(12), fm.horizontalAdvance(QStringLiteral("24.12.1990")) + 8);
+    for (const char *title : {"DTAUS-Teilnahme", "Mandatsreferenz", "Beitrag akt. bez."}) {
+        const int c = int(MemberColumns::defaultTitles().indexOf(QString::fromUtf8(title)));
+        ASSERT_GE(c, 0) << title;
+        EXPECT_GE(members->columnWidth(c), members->horizontalHeader()->sectionSizeHint(c)) << title;
+    }
 }

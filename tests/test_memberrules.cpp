@@ -126,6 +126,19 @@ TEST_F(MemberRulesTest, NewFormsOfAddressAreLearntExactly)
     EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Dr."), QStringLiteral("dr.")}));
 }
 
+TEST_F(MemberRulesTest, AFormOfAddressTheListCannotHoldIsRefused)
+{
+    settings.setAnrede({QStringLiteral("Herrn"), QStringLiteral("Frau")});
+    EXPECT_FALSE(addMember(-1, QStringLiteral("Pani Łucja")));
+    EXPECT_EQ(prompts.informations,
+              QStringList{QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")});
+    EXPECT_EQ(members().state(), Table::State::Insert); // still there to be corrected
+    EXPECT_EQ(members().asString(u"Anrede"), QStringLiteral("Pani Łucja"));
+    members().setString(u"Anrede", QStringLiteral("Madame Œ"));
+    EXPECT_TRUE(members().post());
+    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Madame Œ")}));
+}
+
 TEST_F(MemberRulesTest, AnniversaryText)
 {
     struct Case

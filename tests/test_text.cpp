@@ -22,6 +22,37 @@ TEST(Cp1252, MapsTheHighRangeUnlikeLatin1)
     EXPECT_TRUE(Cp1252::canEncode(QString::fromUtf8("Müller & Söhne €")));
 }
 
+TEST(Cp1252, TextThatWouldComeBackChangedIsRefusedNamingTheCharacter)
+{
+    struct Case
+    {
+        const char *text;
+        const char *refused; // empty: every character has its byte
+    } cases[] = {
+        {"Spende Łódź", "Ł"},
+        {"Œuvre Šž Ÿ €", ""}, // all in 0x80-0x9F of the code page
+        {"Müller & Söhne", ""},
+        {"Kasse ő", "ő"},     // Hungarian o with double acute: not in the code page
+        {"Bank \xF0\x9F\x98\x80 2", "\xF0\x9F\x98\x80"}, // beyond U+FFFF: the whole character
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString refused = QString::fromUtf8(c.refused);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Cp1252::firstUnencodable(text), refused);
+        EXPECT_EQ(Cp1252::canEncode(text), refused.isEmpty());
+        if (refused.isEmpty()) {
+            EXPECT_TRUE(Cp1252::refusalMessage(text).isEmpty());
+            EXPECT_EQ(Cp1252::decode(Cp1252::encode(text)), text);
+        } else {
+            EXPECT_EQ(Cp1252::refusalMessage(text),
+                      QStringLiteral("Das Zeichen „") + refused
+                          + QStringLiteral("“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen."));
+        }
+    }
+}
+
 TEST(Money, PacketTextBothWays)
 {
     struct Case

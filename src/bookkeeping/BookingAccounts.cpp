@@ -1,5 +1,6 @@
 #include "bookkeeping/BookingAccounts.h"
 
+#include "core/Cp1252.h"
 #include "core/SettingsStore.h"
 
 namespace BookingAccounts {
@@ -42,25 +43,42 @@ QStringList load(const SettingsStore &settings, List list)
     return settings.readStringList(settingsName(list));
 }
 
-bool store(SettingsStore &settings, List list, const QStringList &names)
+QString refusal(const QString &name)
 {
-    return settings.writeStringList(settingsName(list), names);
+    return Cp1252::refusalMessage(name);
 }
 
-bool append(SettingsStore &settings, List list, const QString &name)
+bool store(SettingsStore &settings, List list, const QStringList &names, QString *error)
+{
+    for (const QString &name : names) {
+        const QString refused = refusal(name);
+        if (!refused.isEmpty()) {
+            if (error)
+                *error = refused;
+            return false;
+        }
+    }
+    if (settings.writeStringList(settingsName(list), names))
+        return true;
+    if (error)
+        *error = settings.lastError();
+    return false;
+}
+
+bool append(SettingsStore &settings, List list, const QString &name, QString *error)
 {
     QStringList names = load(settings, list);
     names.append(name);
-    return store(settings, list, names);
+    return store(settings, list, names, error);
 }
 
-bool removeAt(SettingsStore &settings, List list, int index)
+bool removeAt(SettingsStore &settings, List list, int index, QString *error)
 {
     QStringList names = load(settings, list);
     if (index < 0 || index >= names.size())
         return true;
     names.removeAt(index);
-    return store(settings, list, names);
+    return store(settings, list, names, error);
 }
 
 QString listedForm(const QString &text, const QStringList &names)

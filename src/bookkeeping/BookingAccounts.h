@@ -22,11 +22,17 @@ QString deleteQuestion(List list);
 
 // Empty when the value is missing or unreadable.
 QStringList load(const SettingsStore &settings, List list);
-// False with the store's message in lastError() when it cannot be saved.
-bool store(SettingsStore &settings, List list, const QStringList &names);
-bool append(SettingsStore &settings, List list, const QString &name);
+// The lists are stored as Windows-1252 text: a name with a character outside
+// it would come back changed. The German refusal naming that character, or
+// empty when the name can be listed.
+QString refusal(const QString &name);
+
+// False when nothing was stored, with a German message in *error: the
+// refusal of a name that cannot be listed, or the settings store's error.
+bool store(SettingsStore &settings, List list, const QStringList &names, QString *error = nullptr);
+bool append(SettingsStore &settings, List list, const QString &name, QString *error = nullptr);
 // Removes entry `index`; an index outside the list changes nothing.
-bool removeAt(SettingsStore &settings, List list, int index);
+bool removeAt(SettingsStore &settings, List list, int index, QString *error = nullptr);
 
 // Exact comparison, with case.
 inline bool isListed(const QStringList &names, const QString &name)

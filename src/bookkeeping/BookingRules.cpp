@@ -86,6 +86,14 @@ bool BookingRules::beforePost(Table &t)
         m_prompts.information(kNoStockAccountMessage);
         return false;
     }
+    // category and account go into the name lists, which cannot hold every character
+    for (const char16_t *field : {u"Kategorie", u"Bestandskonto"}) {
+        const QString refused = BookingAccounts::refusal(t.asString(QStringView(field)));
+        if (!refused.isEmpty()) {
+            m_prompts.information(refused);
+            return false;
+        }
+    }
     m_saving = effectOf(t);
     const Value number = t.value(u"Buchungsnummer");
     m_savingNumber = number.isNull() ? std::nullopt : std::optional<qint32>(number.toInt());
@@ -117,14 +125,17 @@ void BookingRules::afterPost(Table &)
         QStringList &names = *list == List::Income ? income : expense;
         if (!BookingAccounts::isListed(names, m_savingCategory)) {
             names.append(m_savingCategory);
-            report(BookingAccounts::store(m_settings, List::Income, income), QString());
-            report(BookingAccounts::store(m_settings, List::Expense, expense), QString());
+            QString error;
+            report(BookingAccounts::store(m_settings, List::Income, income, &error), error);
+            report(BookingAccounts::store(m_settings, List::Expense, expense, &error), error);
         }
     }
 
     // 4. so does a new stock account
-    if (!BookingAccounts::isListed(BookingAccounts::load(m_settings, List::Stock), e.account))
-        report(BookingAccounts::append(m_settings, List::Stock, e.account), QString());
+    if (!BookingAccounts::isListed(BookingAccounts::load(m_settings, List::Stock), e.account)) {
+        QString error;
+        report(BookingAccounts::append(m_settings, List::Stock, e.account, &error), error);
+    }
 
     // 5. the new effect
     report(m_balances.putOn(e.account, e.marker, e.amount), m_balances.lastError());

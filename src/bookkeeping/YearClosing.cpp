@@ -7,6 +7,7 @@
 #include "core/TDataModule1.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace YearClosing {
 
@@ -48,24 +49,42 @@ bool close(TDataModule1 &dm, SettingsStore &settings, BookingRules &rules, QStri
     const bool wasFiltered = bookings.filtered();
 
     dm.DisconnectDB();
-    settings.beginBatch(); // one save instead of one per booking
+    settings.beginBatch(); // one save instead of one per booking, and a way back
     bookings.setFiltered(false);
     bookings.first();
+    bool deleted = true;
     while (!bookings.isEmpty()) {
-        if (!bookings.deleteRecord())
+        if (!bookings.deleteRecord()) {
+            deleted = false;
             break;
+        }
     }
-    settings.setLastBuchungsID(0);
-    settings.deleteBalances();
-    const bool saved = settings.endBatch();
+    bool saved = false;
+    if (deleted) {
+        settings.setLastBuchungsID(0);
+        settings.deleteBalances();
+        saved = settings.endBatch();
+        if (!saved && error)
+            *error = settings.lastError();
+    } else {
+        // all or nothing: the balances the deletions changed go back as well
+        const QString number = bookings.asString(u"Buchungsnummer");
+        settings.cancelBatch();
+        if (error) {
+            *error = bookings.lastError().isEmpty()
+                         ? QStringLiteral("Die Buchung %1 konnte nicht gelöscht werden. Das Buchungsjahr wurde nicht "
+                                          "abgeschlossen; Buchungen, Buchungsnummern und Kontostände sind unverändert.")
+                               .arg(number)
+                         : bookings.lastError();
+        }
+    }
     if (saved) {
         rules.setLastBuchungsID(0);
     } else {
         bookings.setRows(std::move(rows));
         bookings.setModified(wasModified);
         bookings.setFiltered(wasFiltered);
-        if (error)
-            *error = settings.lastError();
+        QFile::remove(archive); // it archives a year that was not closed
     }
     dm.ConnectDB();
     return saved;

@@ -19,9 +19,10 @@ QString archiveFileName(const QDateTime &moment);
 // Writes the whole booking table to the archive in the data folder (named by
 // the clock's now), deletes every booking through the booking rules, sets the
 // last booking number to 0 (in rules and LastBuchungsID) and deletes all
-// balances and start values. When the archive cannot be written nothing is
-// deleted; when the settings cannot be saved the bookings are put back. False
-// with a German message (empty when a booking rule has already said why).
+// balances and start values. All or nothing: when the archive cannot be
+// written nothing is deleted; when a booking cannot be deleted or the settings
+// cannot be saved, bookings, numbers and balances are put back and the archive
+// is removed. False with a German message.
 bool close(TDataModule1 &dm, SettingsStore &settings, BookingRules &rules, QString *error);
 
 } // namespace YearClosing

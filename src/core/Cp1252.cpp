@@ -71,4 +71,25 @@ bool canEncode(const QString &text)
     return true;
 }
 
+QString firstUnencodable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (byteFor(c.unicode()) >= 0)
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2);
+        return QString(c);
+    }
+    return QString();
+}
+
+QString refusalMessage(const QString &text)
+{
+    const QString bad = firstUnencodable(text);
+    if (bad.isEmpty())
+        return QString();
+    return QStringLiteral("Das Zeichen „%1“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.").arg(bad);
+}
+
 } // namespace Cp1252

@@ -13,6 +13,12 @@ QString decode(const char *data, qsizetype size);
 QByteArray encode(const QString &text);
 // True when every character of text has a Windows-1252 byte.
 bool canEncode(const QString &text);
+// The first character of text that has no Windows-1252 byte (both halves of a
+// surrogate pair for characters beyond U+FFFF); empty when there is none.
+QString firstUnencodable(const QString &text);
+// For text bound for a Windows-1252 list or file: "Das Zeichen „Ł“ kann nicht
+// gespeichert werden. …" naming the first such character; empty when all fit.
+QString refusalMessage(const QString &text);
 // The byte for one character, or -1 when the code page has none.
 int byteFor(char16_t ch);
 char16_t charFor(unsigned char byte);

@@ -199,6 +199,15 @@ bool SettingsStore::endBatch()
     return saved;
 }
 
+void SettingsStore::cancelBatch()
+{
+    if (m_batchDepth == 0)
+        return;
+    m_batchDepth = 0;
+    m_doc = m_beforeBatch;
+    m_beforeBatch = RegistryDocument();
+}
+
 bool SettingsStore::commit(RegistryDocument doc)
 {
     m_lastError.clear();

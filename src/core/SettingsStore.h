@@ -75,6 +75,9 @@ public:
     // endBatch() saves, and if that fails every write of the batch is undone.
     void beginBatch();
     bool endBatch();
+    // Ends the outermost batch without saving: every write since its
+    // beginBatch() is undone (a step of a larger change was refused).
+    void cancelBatch();
 
     // One accessor per value the program uses, with the value's default.
     int lastMitgliedsID() const { return readInteger(QStringLiteral("LastMitgliedsID")); }

@@ -2,6 +2,7 @@
 
 #include "contributions/PaymentPeriods.h"
 #include "core/Clock.h"
+#include "core/Cp1252.h"
 #include "core/Money.h"
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"
@@ -86,6 +87,11 @@ bool MemberRules::beforePost(Table &t)
 {
     if (m_suspended)
         return true;
+    // the forms of address are kept as a Windows-1252 list
+    if (const QString refused = Cp1252::refusalMessage(t.asString(u"Anrede")); !refused.isEmpty()) {
+        m_prompts.information(refused);
+        return false;
+    }
     if (t.isNull(u"ID")) {
         m_prompts.information(QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben."));
         t.setInteger(u"ID", 0);

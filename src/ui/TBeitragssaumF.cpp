@@ -48,7 +48,7 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, Memb
     connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
 
     m_grid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), columns.titles(), QStringLiteral("BreiteBeitragssaum"),
-                          std::vector<int>(size_t(MemberColumns::kCount), 90), this);
+                          DataGrid::memberDesignWidths(fontMetrics()), this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
 
     auto *top = new QHBoxLayout;
@@ -60,9 +60,17 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, Memb
     top->addWidget(m_bExport);
     top->addWidget(m_bPrint);
     top->addWidget(help);
+    auto *schliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    schliessen->setObjectName(QStringLiteral("BSchliessen"));
+    schliessen->setAutoDefault(false); // Enter in the year or month box does not close
+    connect(schliessen, &QPushButton::clicked, this, &QDialog::accept);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(schliessen);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid);
+    layout->addLayout(bottom);
 
     connect(m_year, &QComboBox::currentIndexChanged, this, [this]() {
         if (!m_filling)

@@ -64,6 +64,11 @@ TBestandskontenF::TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Pr
     auto *buchen = new QPushButton(QStringLiteral("Buchen"), transfer);
     buchen->setObjectName(QStringLiteral("BBuchen"));
     connect(buchen, &QPushButton::clicked, this, &TBestandskontenF::onBBuchenClicked);
+    // room for a large amount and a typical booking text
+    const QFontMetrics fm = fontMetrics();
+    m_betrag->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("1.234.567,89")) + 4 * fm.averageCharWidth());
+    m_text->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Beitragszahlung 2 - 2022")) + 4 * fm.averageCharWidth());
+    m_datum->setMinimumWidth(m_datum->sizeHint().width() + fm.averageCharWidth());
     auto *inputs = new QFormLayout;
     inputs->addRow(QStringLiteral("Betrag"), m_betrag);
     inputs->addRow(QStringLiteral("Buchungstext"), m_text);

@@ -22,6 +22,8 @@
 namespace {
 
 const QString kTransfer = QStringLiteral("Umbuchung");
+const QString kNoAmountMessage =
+    QStringLiteral("Bitte einen Betrag eingeben, ansonsten kann die Buchung nicht gespeichert werden.");
 
 QString badInputMessage(const QString &text, int kind)
 {
@@ -81,10 +83,10 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     connect(m_einnahme, &QRadioButton::clicked, this, [this]() { onMarkerClicked(QStringLiteral("E")); });
     form->addRow(QString(), marker);
 
-    auto *betrag = new QLineEdit(this);
-    betrag->setObjectName(QStringLiteral("DBBetrag"));
-    addConvertedEdit(betrag, QStringLiteral("Betrag"), Kind::Money);
-    form->addRow(QStringLiteral("Betrag"), betrag);
+    m_betrag = new QLineEdit(this);
+    m_betrag->setObjectName(QStringLiteral("DBBetrag"));
+    addConvertedEdit(m_betrag, QStringLiteral("Betrag"), Kind::Money);
+    form->addRow(QStringLiteral("Betrag"), m_betrag);
 
     m_kategorie = new QComboBox(this);
     m_kategorie->setObjectName(QStringLiteral("CBKategorie"));
@@ -123,7 +125,7 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
 
     const int cw = fontMetrics().averageCharWidth();
     m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(), QStringLiteral("BreiteBuchung"),
-                          {7 * cw, 13 * cw, 22 * cw, 26 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
+                          {7 * cw, 13 * cw, 24 * cw, 30 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->canLeaveRecord = [this]() { return checkPendingInput(); };
 
@@ -143,6 +145,8 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     next->setToolTip(QStringLiteral("Nächste Buchung"));
     for (QPushButton *b : {neu, m_speichern, loeschen, schliessen, prior, next, konten})
         b->setAutoDefault(false);
+    // Enter saves, from whichever input it is pressed in
+    m_speichern->setDefault(true);
     connect(neu, &QPushButton::clicked, this, &TBuchungF::onBNeuClicked);
     connect(m_speichern, &QPushButton::clicked, this, &TBuchungF::onBSpeichernClicked);
     connect(loeschen, &QPushButton::clicked, this, &TBuchungF::onBLoeschenClicked);
@@ -369,6 +373,25 @@ bool TBuchungF::checkPendingInput()
     return true;
 }
 
+bool TBuchungF::checkBeforeSaving()
+{
+    if (m_bookings.isNull(u"Betrag")) {
+        m_prompts.information(kNoAmountMessage);
+        m_betrag->setFocus();
+        m_betrag->selectAll();
+        return false;
+    }
+    for (QComboBox *combo : {m_kategorie, m_bestand}) {
+        const QString refused = BookingAccounts::refusal(combo->currentText());
+        if (!refused.isEmpty()) {
+            m_prompts.information(refused);
+            combo->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TBuchungF::save()
 {
     if (m_bestand->currentText().isEmpty()) {
@@ -377,7 +400,7 @@ bool TBuchungF::save()
     }
     if (!m_bookings.isEditing())
         return true;
-    if (!checkPendingInput())
+    if (!checkPendingInput() || !checkBeforeSaving())
         return false;
     // "miete" is saved as the listed "Miete"
     const QString category = BookingAccounts::listedForm(m_kategorie->currentText(), items(m_kategorie));

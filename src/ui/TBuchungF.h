@@ -57,6 +57,8 @@ private:
     void showTransferInputs();
     // Number, date and amount text that does not convert; says so and focuses it.
     bool checkPendingInput();
+    // What Speichern needs beyond that: an amount, and names the lists can hold.
+    bool checkBeforeSaving();
     bool save();
 
     void onBNeuClicked();
@@ -82,6 +84,7 @@ private:
     std::vector<std::pair<QLineEdit *, QString>> m_texts;
 
     QLineEdit *m_number = nullptr;
+    QLineEdit *m_betrag = nullptr;
     QLineEdit *m_partner = nullptr;
     QLabel *m_partnerLabel = nullptr;
     QRadioButton *m_ausgabe = nullptr;

@@ -78,8 +78,15 @@ void TBuchungskontenF::onHinzufuegenClicked(Column &c)
     const QString name = c.edit->text();
     if (name.isEmpty())
         return;
-    if (!BookingAccounts::append(m_settings, c.list, name)) {
-        m_prompts.error(m_settings.lastError());
+    const QString refused = BookingAccounts::refusal(name);
+    if (!refused.isEmpty()) {
+        m_prompts.information(refused);
+        c.edit->setFocus();
+        return; // the name stays in the edit to be corrected
+    }
+    QString error;
+    if (!BookingAccounts::append(m_settings, c.list, name, &error)) {
+        m_prompts.error(error);
         return; // the name stays in the edit
     }
     load(c);
@@ -94,7 +101,8 @@ void TBuchungskontenF::onLoeschenClicked(Column &c)
         return; // nothing chosen, nothing to ask about
     if (!m_prompts.confirm(BookingAccounts::deleteQuestion(c.list)))
         return;
-    if (!BookingAccounts::removeAt(m_settings, c.list, row))
-        m_prompts.error(m_settings.lastError());
+    QString error;
+    if (!BookingAccounts::removeAt(m_settings, c.list, row, &error))
+        m_prompts.error(error);
     load(c);
 }

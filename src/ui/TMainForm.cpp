@@ -41,11 +41,6 @@ namespace {
 
 const char kProductPage[] = "https://www.gildora.de/";
 
-std::vector<int> memberDesignWidths()
-{
-    return std::vector<int>(size_t(MemberColumns::kCount), 90);
-}
-
 std::vector<int> bookingDesignWidths(const QFontMetrics &fm)
 {
     // display widths in characters: Nr. 6, Datum 12, texts 60, E/A 10, Betrag 12
@@ -236,7 +231,7 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &wind
     action(QStringLiteral("Buchungen"), QStringLiteral("Salden neu berechnen"))->setEnabled(books);
 
     m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
-                                memberDesignWidths(), m_tabs);
+                                DataGrid::memberDesignWidths(fontMetrics()), m_tabs);
     m_memberGrid->setObjectName(QStringLiteral("DBGrid1"));
     m_bookingGrid = new DataGrid(*dm.ClientDataSet5, MemberColumns::bookingFields(), MemberColumns::bookingTitles(),
                                  QStringLiteral("BreiteMainB"), bookingDesignWidths(fontMetrics()), m_tabs);
@@ -245,6 +240,8 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &wind
     m_tabs->addTab(m_bookingGrid, QStringLiteral("Buchungen"));
 
     m_memberGrid->horizontalHeader()->setSectionsClickable(true);
+    m_memberGrid->horizontalHeader()->setSortIndicatorShown(true);
+    m_memberGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(m_memberGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainForm::onMemberTitleClicked);
     m_bookingGrid->horizontalHeader()->setSectionsClickable(false);
 
@@ -321,12 +318,12 @@ void TMainForm::startUp()
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
     // 4. order of the member table
     m_dm->ClientDataSet1->setIndexFieldNames(m_settings.sort());
+    showSortIndicator();
     // 5. window state and size
     if (m_settings.windowMaximized()) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else if (m_settings.height() > 0 && m_settings.width() > 0) {
-        const QSize frame = frameGeometry().size() - size();
-        resize(m_settings.width() - frame.width(), m_settings.height() - frame.height());
+        restoreOuterSize(QSize(m_settings.width(), m_settings.height()));
     } else if (QScreen *screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
@@ -421,8 +418,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
         m_settings.setWindowMaximized(true);
     } else if (!isMinimized()) {
         m_settings.setWindowMaximized(false);
-        m_settings.setHeight(frameGeometry().height());
-        m_settings.setWidth(frameGeometry().width());
+        const QSize outer = outerSize();
+        m_settings.setHeight(outer.height());
+        m_settings.setWidth(outer.width());
     }
     m_settings.setSpaltenMitglieder(m_columns.mask());
     std::vector<const GridWidths *> widths;
@@ -594,4 +592,72 @@ void TMainForm::onMemberTitleClicked(int column)
     const QString field = m_memberGrid->tableModel()->fieldOfColumn(column);
     if (!field.isEmpty())
         m_dm->ClientDataSet1->setIndexFieldNames(field);
+    showSortIndicator();
+}
+
+void TMainForm::showSortIndicator()
+{
+    // the header flips the arrow on each click; the order is always ascending
+    const QString order = m_dm->ClientDataSet1->indexFieldNames();
+    int column = -1;
+    for (int c = 0; c < m_memberGrid->tableModel()->columnCount(); ++c) {
+        if (m_memberGrid->tableModel()->fieldOfColumn(c).compare(order, Qt::CaseInsensitive) == 0) {
+            column = c;
+            break;
+        }
+    }
+    m_memberGrid->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+}
+
+QSize TMainForm::outerSize() const
+{
+    if (!m_pendingOuter.isEmpty())
+        return m_pendingOuter; // the window manager has not framed the window yet
+    return size() + frameSize();
+}
+
+QSize TMainForm::frameSize() const
+{
+    return frameExtent ? frameExtent() : frameGeometry().size() - size();
+}
+
+void TMainForm::restoreOuterSize(const QSize &outer)
+{
+    m_pendingOuter = outer;
+    fitOuterSize();
+    // a window manager that frames nothing: the size applied is already right
+    if (!m_pendingOuter.isEmpty())
+        QTimer::singleShot(kFrameWait, this, [this]() { m_pendingOuter = QSize(); });
+}
+
+void TMainForm::fitOuterSize()
+{
+    if (m_pendingOuter.isEmpty())
+        return;
+    const QSize frame = frameSize();
+    resize(m_pendingOuter - frame);
+    // Until the window manager has put its frame around the window the frame
+    // reads as nothing; the size is fitted again once it is there.
+    if (!frame.isNull())
+        m_pendingOuter = QSize();
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (!m_pendingOuter.isEmpty()) {
+        switch (event->type()) {
+        case QEvent::Move: // the window manager moves the window into its frame
+        case QEvent::WindowActivate:
+            fitOuterSize();
+            break;
+        case QEvent::WindowStateChange:
+            if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+                m_pendingOuter = QSize();
+            break;
+        default:
+            break;
+        }
+    }
+    return handled;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
+
+#include <functional>
 
 #include <vector>
 
@@ -37,6 +40,8 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 public:
     static constexpr int kSaveInterval = 60000;
+    // How long after start-up the stored size waits for the window frame.
+    static constexpr int kFrameWait = 2000;
 
     // Determines the data folder and creates it when missing.
     TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &columns, QWidget *parent = nullptr);
@@ -75,6 +80,10 @@ public:
     QTimer *saveTimer() const { return m_saveTimer; }
     QAction *action(const QString &menu, const QString &entry) const;
 
+    // What the window manager's frame adds to the window's size; none until it
+    // has framed the window. Stands in for the window manager when set.
+    std::function<QSize()> frameExtent;
+
     // One run of the save timer.
     void saveTimerTick();
     // The visible-column mask on the member grids, the labels and titles on all grids.
@@ -85,6 +94,7 @@ signals:
     void endProgram();
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -118,6 +128,12 @@ private:
     void onUmfrage();
     void onInfo();
     void onMemberTitleClicked(int column);
+    void showSortIndicator();
+    // Width and height are stored as the outer size, frame included.
+    QSize outerSize() const;
+    QSize frameSize() const;
+    void restoreOuterSize(const QSize &outer);
+    void fitOuterSize();
 
     SettingsStore &m_settings;
     Prompts &m_prompts;
@@ -131,6 +147,8 @@ private:
     bool m_started = false;
     bool m_endRequested = false;
     QString m_lastTimerError;
+    // the stored outer size, until the frame around the window is known
+    QSize m_pendingOuter;
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_memberGrid = nullptr;
