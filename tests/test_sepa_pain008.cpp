@@ -383,6 +383,10 @@ TEST(Pain008, RefusesWhatCannotBeWrittenNamingMemberAndField)
                         "nicht erlaubt ist. Erlaubt sind Buchstaben ohne Umlaute, Ziffern, Leerzeichen und "
                         "+ ? / - : ( ) . , '") + kNotWritten},
         {"ampersand in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("A&B"); }, 1, QString()},
+        {"emoji in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("M-\U0001F600"); }, 1,
+         QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer 2 enthält das Zeichen „\U0001F600“, das in der "
+                        "SEPA-Datei nicht erlaubt ist. Erlaubt sind Buchstaben ohne Umlaute, Ziffern, Leerzeichen und "
+                        "+ ? / - : ( ) . , '") + kNotWritten},
         {"long mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QString(36, QLatin1Char('M')); }, 1,
          QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer 2 ist zu lang: 36 Zeichen, die Bank nimmt "
                         "höchstens 35 an.") + kNotWritten},
@@ -427,8 +431,49 @@ TEST(Pain008, LimitsThemselvesAreAccepted)
     run.debits[0].remittance = QString(139, QLatin1Char('x')) + QStringLiteral("€");
     run.debits[1].amount = 9999999999900; // 999.999.999,99 EUR
     run.creditor.name = QString(70, QLatin1Char('b'));
-    run.creditor.creditorId = QStringLiteral("de12abc") + QString(28, QLatin1Char('1')); // 35
+    run.creditor.creditorId = QStringLiteral("de51abc") + QString(28, QLatin1Char('1')); // 35
     EXPECT_FALSE(check(run).has_value()) << check(run)->message.toStdString();
+}
+
+TEST(Pain008, CreditorIdentifierCheckDigits)
+{
+    for (const char *id : {"DE98ZZZ09999999999", "AT61ZZZ01234567890", "FR72ZZZ123456", "de98zzz09999999999"}) {
+        DirectDebitRun run = smallClub();
+        run.creditor.creditorId = QString::fromLatin1(id);
+        EXPECT_FALSE(check(run).has_value()) << id;
+    }
+    for (const char *id : {"DE97ZZZ09999999999", "DE98ZZZ09999999998", "AT16ZZZ01234567890"}) {
+        DirectDebitRun run = smallClub();
+        run.creditor.creditorId = QString::fromLatin1(id);
+        const std::optional<Problem> p = check(run);
+        ASSERT_TRUE(p.has_value()) << id;
+        EXPECT_EQ(p->message, QStringLiteral("Gläubiger-ID „%1“ ungültig: Die Prüfziffern passen nicht zur übrigen "
+                                             "Gläubiger-ID. Bitte mit der Mitteilung der Bundesbank vergleichen.")
+                                      .arg(QString::fromLatin1(id)) + kNotWritten);
+    }
+}
+
+TEST(Pain008, RunValuesSetByTheProgramAreCheckedToo)
+{
+    const std::vector<std::function<void(DirectDebitRun &)>> broken = {
+        [](DirectDebitRun &r) { r.messageId.clear(); },
+        [](DirectDebitRun &r) { r.paymentInfoId = QStringLiteral("07_12_22"); },
+        [](DirectDebitRun &r) { r.messageId = QString(36, QLatin1Char('1')); },
+        [](DirectDebitRun &r) { r.created = QDateTime(); },
+        [](DirectDebitRun &r) { r.sequenceType = QStringLiteral("frst"); },
+    };
+    for (size_t i = 0; i < broken.size(); ++i) {
+        DirectDebitRun run = smallClub();
+        broken[i](run);
+        const std::optional<Problem> p = check(run);
+        ASSERT_TRUE(p.has_value()) << i;
+        EXPECT_EQ(p->debit, -1);
+        EXPECT_TRUE(p->message.endsWith(kNotWritten)) << p->message.toStdString();
+    }
+    DirectDebitRun run = smallClub();
+    run.sequenceType = QStringLiteral("RCUR");
+    EXPECT_FALSE(check(run).has_value());
+    EXPECT_TRUE(write(run).contains("<SeqTp>RCUR</SeqTp>"));
 }
 
 TEST(Pain008, EmptyCreditorNameIsAnErrorAfterTheMembers)

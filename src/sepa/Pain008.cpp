@@ -65,20 +65,37 @@ bool isIdCharacter(QChar c, bool blankAllowed)
     return QStringView(u"+?/-:().,'").contains(c);
 }
 
-// The first character not allowed in an identification; a null QChar when all are.
-QChar badIdCharacter(const QString &text, bool blankAllowed)
+// The first character not allowed in an identification, if any.
+std::optional<char32_t> badIdCharacter(const QString &text, bool blankAllowed)
 {
-    for (const QChar c : text)
-        if (!isIdCharacter(c, blankAllowed))
+    for (const char32_t c : text.toUcs4())
+        if (c > 0xFFFF || !isIdCharacter(QChar(char16_t(c)), blankAllowed))
             return c;
-    return {};
+    return std::nullopt;
 }
 
-QString describe(QChar c)
+QString describe(char32_t c)
 {
-    if (c.unicode() < 0x20 || c.isSurrogate())
-        return codeName(c.unicode());
-    return QStringLiteral("„%1“").arg(c);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF))
+        return codeName(c);
+    return QStringLiteral("„%1“").arg(QString::fromUcs4(&c, 1));
+}
+
+bool isIdentification(const QString &text)
+{
+    return !text.isEmpty() && codePoints(text) <= kMaxId && !badIdCharacter(text, true);
+}
+
+// The creditor identifier's check digits (positions 3 and 4) cover the
+// national part after the three-character business code, then the country.
+bool creditorIdCheckDigitsMatch(const QString &id)
+{
+    const QString check = (id.mid(7) + id.left(2)).toUpper() + QStringLiteral("00");
+    for (const QChar c : check)
+        if (!c.isLetterOrNumber())
+            return true; // punctuation in the national part: left to the bank
+    const std::optional<int> rest = Modulo97PruefZiffer(check);
+    return rest && QStringLiteral("%1").arg(98 - *rest, 2, 10, QLatin1Char('0')) == id.mid(2, 2);
 }
 
 const QRegularExpression &ibanPattern()
@@ -175,11 +192,11 @@ std::optional<Problem> debitProblem(const DirectDebitRun &run, const Debit &debi
                            .arg(id)
                            .arg(referenceLength)
                            .arg(kMaxId));
-    if (const QChar c = badIdCharacter(debit.mandateReference, true); !c.isNull())
+    if (const std::optional<char32_t> c = badIdCharacter(debit.mandateReference, true))
         return problem(QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer %1 enthält das Zeichen %2, das "
                                       "in der SEPA-Datei nicht erlaubt ist. Erlaubt sind Buchstaben ohne "
                                       "Umlaute, Ziffern, Leerzeichen und + ? / - : ( ) . , '")
-                           .arg(id, describe(c)));
+                           .arg(id, describe(*c)));
     if (!debit.mandateDate.isValid())
         return problem(QStringLiteral("Kein Datum der Mandatserteilung bei Mitglied Nummer %1 angegeben.").arg(id));
 
@@ -322,8 +339,19 @@ std::optional<Problem> check(const DirectDebitRun &run)
                                       "Prüfziffern (zum Beispiel DE98ZZZ09999999999), hat 8 bis 35 Zeichen und "
                                       "enthält keine Leerzeichen und Umlaute.")
                            .arg(c.creditorId));
+    if (!creditorIdCheckDigitsMatch(c.creditorId))
+        return problem(QStringLiteral("Gläubiger-ID „%1“ ungültig: Die Prüfziffern passen nicht zur übrigen "
+                                      "Gläubiger-ID. Bitte mit der Mitteilung der Bundesbank vergleichen.")
+                           .arg(c.creditorId));
     if (!run.collectionDate.isValid())
         return problem(QStringLiteral("Ausführungsdatum ungültig."));
+    // Set by the program, not typed: checked all the same, so no file goes out invalid.
+    if (!isIdentification(run.messageId) || !isIdentification(run.paymentInfoId) || !run.created.isValid())
+        return problem(QStringLiteral("Nachrichtenkennung oder Erstellungszeitpunkt der SEPA-Datei ungültig."));
+    static const QStringList sequenceTypes = {QStringLiteral("FRST"), QStringLiteral("RCUR"),
+                                              QStringLiteral("FNAL"), QStringLiteral("OOFF")};
+    if (!sequenceTypes.contains(run.sequenceType))
+        return problem(QStringLiteral("Sequenztyp „%1“ ungültig.").arg(run.sequenceType));
 
     for (size_t i = 0; i < run.debits.size(); ++i) {
         if (std::optional<Problem> p = debitProblem(run, run.debits[i])) {
