@@ -1,5 +1,6 @@
 // The bank-code directory: BIC look-up by bank code and the copy the program ships.
 #include "sepa/BankCodes.h"
+#include "ui/TAboutF.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,4 +192,11 @@ TEST(InstallBankCodeFile, AFolderThatCannotHoldItGetsAGermanMessageAndNoFile)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Das Bankleitzahlenverzeichnis „"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("blz.asc"))) << error.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("datei")});
+}
+
+TEST(BuiltInBankCodes, TheirSourceIsNamedInTheAboutBoxAndTheReadme)
+{
+    const QString source = QStringLiteral("Quelle: Deutsche Bundesbank");
+    EXPECT_TRUE(TAboutF::noticesText().contains(source));
+    EXPECT_TRUE(QString::fromUtf8(readFile(QStringLiteral(GILDORA_SOURCE_DIR "/README.md"))).contains(source));
 }

@@ -23,11 +23,6 @@ constexpr qint64 kMaxCents = 99999999999; // 999.999.999,99 EUR
 
 const char *const kCrLf = "\r\n";
 
-QString member(int id)
-{
-    return QString::number(id);
-}
-
 int codePoints(const QString &text)
 {
     return int(text.toUcs4().size());
@@ -55,21 +50,19 @@ std::optional<char32_t> unwritable(const QString &text)
     return std::nullopt;
 }
 
-bool isIdCharacter(QChar c, bool blankAllowed)
+// Letters without umlauts, digits, blank and + ? / - : ( ) . , '
+bool isIdCharacter(char32_t c)
 {
-    const char16_t u = c.unicode();
-    if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9'))
+    if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'))
         return true;
-    if (u == u' ')
-        return blankAllowed;
-    return QStringView(u"+?/-:().,'").contains(c);
+    return c < 0x80 && QByteArrayView(" +?/-:().,'").contains(char(c));
 }
 
 // The first character not allowed in an identification, if any.
-std::optional<char32_t> badIdCharacter(const QString &text, bool blankAllowed)
+std::optional<char32_t> badIdCharacter(const QString &text)
 {
     for (const char32_t c : text.toUcs4())
-        if (c > 0xFFFF || !isIdCharacter(QChar(char16_t(c)), blankAllowed))
+        if (!isIdCharacter(c))
             return c;
     return std::nullopt;
 }
@@ -83,7 +76,7 @@ QString describe(char32_t c)
 
 bool isIdentification(const QString &text)
 {
-    return !text.isEmpty() && codePoints(text) <= kMaxId && !badIdCharacter(text, true);
+    return !text.isEmpty() && codePoints(text) <= kMaxId && !badIdCharacter(text);
 }
 
 // The creditor identifier's check digits (positions 3 and 4) cover the
@@ -151,7 +144,7 @@ std::optional<Problem> nameProblem(const QString &name, const QString &who)
 
 std::optional<Problem> debitProblem(const DirectDebitRun &run, const Debit &debit)
 {
-    const QString id = member(debit.memberId);
+    const QString id = QString::number(debit.memberId);
     auto problem = [&](const QString &text) { return Problem{-1, text + kNotWritten, false}; };
 
     if (!ibanWritable(debit.iban))
@@ -192,7 +185,7 @@ std::optional<Problem> debitProblem(const DirectDebitRun &run, const Debit &debi
                            .arg(id)
                            .arg(referenceLength)
                            .arg(kMaxId));
-    if (const std::optional<char32_t> c = badIdCharacter(debit.mandateReference, true))
+    if (const std::optional<char32_t> c = badIdCharacter(debit.mandateReference))
         return problem(QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer %1 enthält das Zeichen %2, das "
                                       "in der SEPA-Datei nicht erlaubt ist. Erlaubt sind Buchstaben ohne "
                                       "Umlaute, Ziffern, Leerzeichen und + ? / - : ( ) . , '")
