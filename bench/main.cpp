@@ -13,6 +13,8 @@
 #include "core/RegistryDocument.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
+#include "sepa/BankArithmetic.h"
+#include "sepa/Pain008.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -336,6 +338,32 @@ OurRun runOurs(int members, int runs, const std::string &only)
     resetFilter(m);
     run("opening list monthly", nullptr, [&] {
         return (long long)ContributionPayments::unpaidEntries(m, p, kPaidYear, kPaidMonth, PaymentPeriods::Monthly).size();
+    });
+
+    // the SEPA file for half the club (10,000 debits at the default size): check, then write
+    Pain008::DirectDebitRun sepa;
+    sepa.messageId = sepa.paymentInfoId = QStringLiteral("13-12-26-02:30:00");
+    sepa.created = QDateTime(QDate(2026, 12, 13), QTime(2, 30));
+    sepa.collectionDate = QDate(2026, 12, 20);
+    sepa.ibanOnly = false;
+    sepa.creditor = {QStringLiteral("Turnverein Müllheim & Umgebung"), QStringLiteral("DE89370400440532013000"),
+                     QStringLiteral("COBADEFFXXX"), QStringLiteral("DE98ZZZ09999999999")};
+    for (int i = 0; i < members / 2; ++i) {
+        Pain008::Debit d;
+        d.memberId = i + 1;
+        d.name = QStringLiteral("Jörg Weiß-Überall %1").arg(i);
+        d.iban = BerechneIBAN(QString::number(1000 + i), 37040044);
+        d.bic = QStringLiteral("COBADEFFXXX");
+        d.amount = 125000 + (i % 7) * 10000;
+        d.mandateReference = QStringLiteral("MANDAT-%1").arg(i);
+        d.mandateDate = QDate(2020, 1, 1);
+        d.remittance = QStringLiteral("Mitgliedsbeitrag 4. Quartal 2026");
+        sepa.debits.push_back(d);
+    }
+    run("sepa file (N/2 debits)", nullptr, [&] {
+        if (const auto problem = Pain008::check(sepa))
+            die(problem->message);
+        return (long long)Pain008::write(sepa).count("<DrctDbtTxInf>");
     });
     return out;
 }
@@ -804,6 +832,7 @@ int main(int argc, char **argv)
         {"paid test monthly", "SQLite", ReportRow::NoSlower},
         {"arrears list quarterly", "", ReportRow::None},
         {"opening list monthly", "", ReportRow::None},
+        {"sepa file (N/2 debits)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -858,6 +887,9 @@ int main(int argc, char **argv)
             std::printf("%s: %lld members listed, %.3f µs per member\n", name, it->second.count,
                         it->second.median() * 1000.0 / opt.members);
     }
+    if (const auto it = full.ours.find("sepa file (N/2 debits)"); it != full.ours.end() && it->second.count > 0)
+        std::printf("sepa file (N/2 debits): %lld debits checked and written, %.3f µs per member\n", it->second.count,
+                    it->second.median() * 1000.0 / double(it->second.count));
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 

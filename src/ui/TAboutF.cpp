@@ -37,5 +37,6 @@ QString TAboutF::noticesText()
         "(https://creativecommons.org/licenses/by/4.0/). Konvertiert von zauberware (postal-codes-json-xml-csv). "
         "Geändert: auf die Spalten PLZ und Ort reduziert, Großkunden-/Organisationseinträge entfernt, "
         "Duplikate entfernt, sortiert.\n\n"
+        "Bankleitzahlen: Quelle: Deutsche Bundesbank (Bankleitzahlendatei, Stand September 2025), unverändert.\n\n"
         "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3.");
 }
