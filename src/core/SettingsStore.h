@@ -72,6 +72,8 @@ public:
     // endBatch() saves, and if that fails every write of the batch is undone.
     void beginBatch();
     bool endBatch();
+    // How often the file has been written by this store.
+    int saveCount() const { return m_saveCount; }
 
     // One accessor per value the program uses, with the value's default.
     int lastMitgliedsID() const { return readInteger(QStringLiteral("LastMitgliedsID")); }
@@ -190,5 +192,6 @@ private:
     QString m_lastError;
     QString m_saveBlockedReason; // set when saving would destroy a file we could not read
     int m_batchDepth = 0;
+    int m_saveCount = 0;
     RegistryDocument m_beforeBatch;
 };

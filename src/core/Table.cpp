@@ -131,6 +131,7 @@ Table::~Table() = default;
 
 void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
 {
+    announceReset();
     m_fields = std::move(fields);
     m_fieldLists.clear();
     if (fileOrder.size() != m_fields.size()) {
@@ -156,7 +157,9 @@ void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
     m_filter.reset();
     if (!parseFieldList(m_indexFieldNames, &m_indexFields))
         m_indexFields.clear();
+    m_viewStale = false;
     notifyReset();
+    emit recordsChanged();
 }
 
 void Table::setFileOrder(std::vector<int> order)
@@ -178,10 +181,11 @@ void Table::open()
 {
     if (m_state != State::Inactive)
         return;
+    announceReset();
     m_state = State::Browse;
     rebuildView();
     m_cur = m_view.empty() ? -1 : m_view.front();
-    m_eof = m_bof = true;
+    m_bof = true;
     m_eof = m_view.empty();
     notifyReset();
     emit stateChanged();
@@ -192,6 +196,7 @@ void Table::closeWithoutSaving()
     if (m_state == State::Inactive)
         return;
     cancel();
+    announceReset();
     m_state = State::Inactive;
     m_holdsFile = false;
     m_rows.clear();
@@ -204,11 +209,13 @@ void Table::closeWithoutSaving()
     m_eof = m_bof = true;
     m_modified = false;
     notifyReset();
+    emit recordsChanged();
     emit stateChanged();
 }
 
 void Table::setRows(std::vector<Row> rows)
 {
+    announceReset();
     const size_t n = m_fields.size();
     for (Row &r : rows)
         r.resize(n);
@@ -227,6 +234,7 @@ void Table::setRows(std::vector<Row> rows)
     m_bof = true;
     m_eof = m_view.empty();
     notifyReset();
+    emit recordsChanged();
     emit stateChanged();
 }
 
@@ -278,6 +286,7 @@ void Table::rebuildView()
     m_viewPos.assign(m_rows.size(), -1);
     for (size_t i = 0; i < m_view.size(); ++i)
         m_viewPos[size_t(m_view[i])] = int(i);
+    m_viewStale = false;
 }
 
 void Table::updatePositions(int from)
@@ -326,11 +335,68 @@ void Table::refresh()
 {
     if (m_state == State::Inactive)
         return;
+    announceReset();
     rebuildView();
     if (m_cur >= 0 && m_viewPos[size_t(m_cur)] < 0)
         m_cur = m_view.empty() ? -1 : m_view.front();
     m_eof = m_view.empty();
     notifyReset();
+}
+
+bool Table::orderUsesComputed() const
+{
+    for (int f : m_indexFields) {
+        if (m_fields[size_t(f)].computed)
+            return true;
+    }
+    return false;
+}
+
+bool Table::viewUsesComputed() const
+{
+    if (orderUsesComputed())
+        return true;
+    if (!m_filtered || !m_filter)
+        return false;
+    // a name in the text may be a false alarm; that only costs a rebuild
+    for (const FieldDef &f : m_fields) {
+        if (f.computed && m_filterText.contains(f.name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void Table::rebuildKeepingPlace(int oldPos)
+{
+    rebuildView();
+    if (m_cur >= 0 && m_viewPos[size_t(m_cur)] < 0) {
+        // the record left the view: stay at its place
+        m_cur = m_view.empty() ? -1 : m_view[size_t(std::clamp(oldPos, 0, int(m_view.size()) - 1))];
+    }
+    m_eof = m_view.empty();
+    m_bof = m_view.empty();
+}
+
+void Table::computedInputsChanged()
+{
+    if (m_state == State::Inactive || !viewUsesComputed())
+        return;
+    m_viewStale = true;
+    // the record being edited keeps its slot until it is left; a suspended
+    // display follows when it is resumed
+    if (isEditing() || controlsDisabled())
+        return;
+    const int before = m_cur;
+    announceReset();
+    rebuildKeepingPlace(recNo());
+    notifyReset();
+    if (m_cur != before)
+        notifyScroll();
+}
+
+void Table::dependOn(Table &source)
+{
+    connect(&source, &Table::recordsChanged, this, &Table::computedInputsChanged);
 }
 
 int Table::recNo() const
@@ -344,6 +410,13 @@ void Table::setCurrent(int slot)
 {
     m_cur = slot;
     notifyScroll();
+}
+
+void Table::goFirstQuietly()
+{
+    m_bof = true;
+    m_eof = m_view.empty();
+    m_cur = m_view.empty() ? -1 : m_view.front();
 }
 
 void Table::first()
@@ -396,14 +469,16 @@ bool Table::moveTo(int viewPos)
 {
     if (viewPos < 0 || size_t(viewPos) >= m_view.size())
         return false;
-    if (m_view[size_t(viewPos)] == m_cur && !isEditing())
+    // the record, not the place: posting the current one may reorder the view
+    const int target = m_view[size_t(viewPos)];
+    if (target == m_cur && !isEditing())
         return true;
     if (!checkBrowseMode())
         return false;
-    if (size_t(viewPos) >= m_view.size())
+    if (size_t(target) >= m_viewPos.size() || m_viewPos[size_t(target)] < 0)
         return false;
     m_bof = m_eof = false;
-    setCurrent(m_view[size_t(viewPos)]);
+    setCurrent(target);
     return true;
 }
 
@@ -572,6 +647,10 @@ bool Table::post(QString *error)
 
     int slot;
     const int oldPos = recNo();
+    announceReset();
+    // an order on a computed field or a view that missed changes of its
+    // inputs is no longer sorted: no binary search in it
+    const bool wholeView = m_viewStale || orderUsesComputed();
     if (m_state == State::Insert) {
         slot = allocSlot(std::move(m_buffer));
         auto it = m_insertBefore >= 0 ? std::find(m_order.begin(), m_order.end(), m_insertBefore) : m_order.end();
@@ -582,7 +661,8 @@ bool Table::post(QString *error)
             hint = int(m_view.size()); // appended: last in file order, so last in the view
         else if (m_viewPos[size_t(m_insertBefore)] >= 0)
             hint = m_viewPos[size_t(m_insertBefore)];
-        placeInView(slot, hint);
+        if (!wholeView)
+            placeInView(slot, hint);
     } else {
         slot = m_cur;
         bool keyChanged = false;
@@ -594,11 +674,13 @@ bool Table::post(QString *error)
         m_rows[size_t(slot)] = std::move(m_buffer);
         indexAdd(slot);
         const int pos = m_viewPos[size_t(slot)];
-        if (pos < 0 || keyChanged || !rowMatches(slot)) {
+        if (!wholeView && (pos < 0 || keyChanged || !rowMatches(slot))) {
             removeFromView(slot);
             placeInView(slot, m_indexFields.empty() ? pos : -1);
         }
     }
+    if (wholeView)
+        rebuildView();
     m_buffer.clear();
     m_bufferChanged = false;
     m_insertBefore = -1;
@@ -615,10 +697,11 @@ bool Table::post(QString *error)
     }
     m_eof = m_view.empty();
     m_bof = m_view.empty();
+    notifyReset();
+    emit recordsChanged();
     emit stateChanged();
     if (afterPost)
         afterPost(*this);
-    notifyReset();
     notifyScroll();
     return true;
 }
@@ -634,6 +717,15 @@ void Table::cancel()
     emit stateChanged();
     if (afterCancel)
         afterCancel(*this);
+    if (m_viewStale && !controlsDisabled()) {
+        const int before = m_cur;
+        announceReset();
+        rebuildKeepingPlace(recNo());
+        notifyReset();
+        if (m_cur != before)
+            notifyScroll();
+        return;
+    }
     if (!controlsDisabled() && recNo() >= 0)
         emit rowChanged(recNo());
 }
@@ -662,6 +754,7 @@ bool Table::deleteRecord()
         return false;
     const int slot = m_cur;
     const int pos = recNo();
+    announceReset();
     indexRemove(slot);
     removeFromView(slot);
     m_order.erase(std::find(m_order.begin(), m_order.end(), slot));
@@ -679,9 +772,10 @@ bool Table::deleteRecord()
         m_cur = m_view.back();
         m_eof = true; // the last record went: loops "while not eof" end here
     }
+    notifyReset();
+    emit recordsChanged();
     if (afterDelete)
         afterDelete(*this);
-    notifyReset();
     notifyScroll();
     return true;
 }
@@ -713,6 +807,8 @@ void Table::setIndexFieldNames(const QString &names)
         m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(names);
         return;
     }
+    if (m_state != State::Inactive)
+        announceReset();
     m_indexFieldNames = names;
     m_indexFields = std::move(fields);
     if (m_state == State::Inactive)
@@ -737,12 +833,16 @@ bool Table::setFilter(const QString &expression, QString *error)
             return false;
         }
     }
+    const bool follow = m_filtered && m_state != State::Inactive;
+    if (follow)
+        announceReset();
     m_filterText = expression;
     m_filter = std::move(parsed);
-    if (m_filtered && m_state != State::Inactive) {
+    if (follow) {
         rebuildView();
-        first();
+        goFirstQuietly();
         notifyReset();
+        notifyScroll();
     }
     return true;
 }
@@ -753,25 +853,35 @@ void Table::setFiltered(bool on)
         return;
     if (!checkBrowseMode())
         return;
+    if (m_state != State::Inactive)
+        announceReset();
     m_filtered = on;
     if (m_state == State::Inactive)
         return;
     rebuildView();
-    first();
+    goFirstQuietly();
     notifyReset();
+    notifyScroll();
 }
 
 void Table::setFilterCaseInsensitive(bool on)
 {
     if (on == m_filterCaseInsensitive)
         return;
+    // as with the other filter settings, the record is left first
+    if (!checkBrowseMode())
+        return;
+    const bool follow = m_filtered && m_state != State::Inactive;
+    if (follow)
+        announceReset();
     m_filterCaseInsensitive = on;
     if (!m_filterText.trimmed().isEmpty())
         m_filter = FilterExpr::parse(m_filterText, *this, on, nullptr);
-    if (m_filtered && m_state != State::Inactive && checkBrowseMode()) {
+    if (follow) {
         rebuildView();
-        first();
+        goFirstQuietly();
         notifyReset();
+        notifyScroll();
     }
 }
 
@@ -897,20 +1007,32 @@ void Table::enableControls()
     if (m_disableCount == 0)
         return;
     if (--m_disableCount == 0) {
-        if (m_resetPending) {
-            m_resetPending = false;
+        if (m_viewStale && !isEditing() && m_state != State::Inactive) {
+            announceReset();
+            rebuildKeepingPlace(recNo());
+        }
+        if (m_resetOpen) {
+            m_resetOpen = false;
             emit viewReset();
         }
         emit currentChanged(recNo());
     }
 }
 
+void Table::announceReset()
+{
+    if (m_resetOpen)
+        return;
+    m_resetOpen = true;
+    emit viewAboutToReset();
+}
+
 void Table::notifyReset()
 {
-    if (controlsDisabled()) {
-        m_resetPending = true;
-        return;
-    }
+    announceReset(); // never an end without a beginning
+    if (controlsDisabled())
+        return; // enableControls() ends it
+    m_resetOpen = false;
     emit viewReset();
 }
 

@@ -170,6 +170,12 @@ public:
     bool contains(const QString &fieldNames, const std::vector<Value> &values) const;
     // Rebuilds the view, e.g. after data a computed field depends on has changed.
     void refresh();
+    // The data computed fields read has changed: a view ordered or filtered on
+    // one is rebuilt (after the record being edited is left, or when the
+    // display is resumed).
+    void computedInputsChanged();
+    // Computed fields read records of source: follow its changes.
+    void dependOn(Table &source);
 
     void disableControls();
     void enableControls();
@@ -191,8 +197,13 @@ public:
     static int collate(const QString &a, const QString &b);
 
 signals:
+    // The view is about to change as a whole; viewReset() follows (when the
+    // display is suspended: at its end).
+    void viewAboutToReset();
     // The view changed as a whole (rows added, removed, reordered, refiltered).
     void viewReset();
+    // Stored records were added, changed or removed (after the view followed).
+    void recordsChanged();
     // One row of the view changed in place.
     void rowChanged(int viewPos);
     void currentChanged(int viewPos);
@@ -209,6 +220,11 @@ private:
     void placeInView(int slot, int hintPos);
     void updatePositions(int from);
     void setCurrent(int slot);
+    void goFirstQuietly();
+    bool viewUsesComputed() const;
+    bool orderUsesComputed() const;
+    void rebuildKeepingPlace(int oldPos);
+    void announceReset();
     void notifyReset();
     void notifyScroll();
     LookupIndex &lookupIndex(const std::vector<int> &fields) const;
@@ -253,7 +269,8 @@ private:
     bool m_filterCaseInsensitive = false;
 
     int m_disableCount = 0;
-    bool m_resetPending = false;
+    bool m_resetOpen = false;  // viewAboutToReset() sent, viewReset() not yet
+    bool m_viewStale = false;  // computed inputs changed while the view could not follow
 
     mutable std::unordered_map<std::string, std::unique_ptr<LookupIndex>> m_lookups;
     mutable std::unordered_map<QString, std::vector<int>> m_fieldLists;
