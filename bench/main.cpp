@@ -429,11 +429,10 @@ public:
         exec(create + ")");
         exec("BEGIN");
         sqlite3_stmt *st = prepare(insert + ")");
-        Value scratch;
         for (int i = 0; i < t.storedRowCount(); ++i) {
-            const int slot = t.storedSlot(i);
+            const RecordRef rec = t.record(t.storedSlot(i));
             for (size_t k = 0; k < fields.size(); ++k) {
-                const Value &v = t.cell(slot, fields[k], scratch);
+                const Value v = rec.value(fields[k]);
                 const int col = int(k) + 1;
                 if (v.isNull()) {
                     sqlite3_bind_null(st, col);

@@ -92,7 +92,7 @@ TEST(Datapacket, WriterProducesTheExactBytes)
         {Value::integer(-2), Value::text(QString::fromUtf8("<Müß> \"a\" 'b'\r\n\t\\ €")), Value::text(QString::fromUtf8("ł")),
          Value(), Value::boolean(false), Value::money(-32500), Value()},
     });
-    t.calcField = [](const Table &, const Row &, int) { return Value::text(QStringLiteral("nie gespeichert")); };
+    t.calcField = [](const Table &, const RecordRef &, int) { return Value::text(QStringLiteral("nie gespeichert")); };
     const QByteArray expected =
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/>"

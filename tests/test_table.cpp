@@ -133,8 +133,8 @@ TEST(Table, EventsFireInOrderAndComputedFieldsAreFilledPerRecord)
     t.afterPost = [&](Table &) { log << QStringLiteral("afterPost"); };
     t.beforeDelete = [&](Table &) { log << QStringLiteral("beforeDelete"); return true; };
     t.afterCancel = [&](Table &) { log << QStringLiteral("afterCancel"); };
-    t.calcField = [](const Table &, const Row &row, int) {
-        return Value::text(row[1].toText() + QStringLiteral(", ") + row[2].toText());
+    t.calcField = [](const Table &, const RecordRef &rec, int) {
+        return Value::text(rec.text(1).toString() + QStringLiteral(", ") + rec.text(2).toString());
     };
     ASSERT_TRUE(t.insert());
     t.setString(u"Nachname", QStringLiteral("Wolf"));

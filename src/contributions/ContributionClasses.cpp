@@ -38,10 +38,9 @@ bool ContributionClasses::nameTakenElsewhere(const Table &classes, const QString
     const int f = classes.fieldIndex(u"Name");
     if (f < 0)
         return false;
-    Value scratch;
     for (int i = 0; i < classes.storedRowCount(); ++i) {
         const int slot = classes.storedSlot(i);
-        if (slot != exceptSlot && classes.cell(slot, f, scratch).toText() == name)
+        if (slot != exceptSlot && classes.text(slot, f) == name)
             return true;
     }
     return false;
@@ -140,10 +139,9 @@ ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &member
         members.setIndexFieldNames(QString());
 
     std::vector<int> positions;
-    Value scratch;
     for (int i = 0; i < members.storedRowCount(); ++i) {
-        const Value &v = members.cell(members.storedSlot(i), field, scratch);
-        if (v.kind() == Value::Kind::Text && v.rawText().compare(from, Qt::CaseInsensitive) == 0)
+        const QStringView v = members.text(members.storedSlot(i), field);
+        if (!v.isEmpty() && v.compare(from, Qt::CaseInsensitive) == 0)
             positions.push_back(i);
     }
 

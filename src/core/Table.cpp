@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <string>
 
 struct Table::LookupIndex
 {
@@ -81,6 +83,21 @@ char16_t primaryWeight(char16_t c, char16_t *extra)
     return QChar(c).toLower().unicode();
 }
 
+// The primary weights of a text in a row: comparing two keys as strings
+// compares the texts as comparePrimary() does.
+std::u16string collationKey(const QString &s)
+{
+    std::u16string key;
+    key.reserve(size_t(s.size()));
+    for (QChar c : s) {
+        char16_t extra;
+        key.push_back(primaryWeight(c.unicode(), &extra));
+        if (extra)
+            key.push_back(extra);
+    }
+    return key;
+}
+
 int comparePrimary(const QString &a, const QString &b)
 {
     qsizetype i = 0, j = 0;
@@ -132,6 +149,8 @@ Table::~Table() = default;
 void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
 {
     announceReset();
+    ++m_generation;
+    ++m_schema;
     m_fields = std::move(fields);
     m_fieldLists.clear();
     if (fileOrder.size() != m_fields.size()) {
@@ -197,6 +216,7 @@ void Table::closeWithoutSaving()
         return;
     cancel();
     announceReset();
+    ++m_generation;
     m_state = State::Inactive;
     m_holdsFile = false;
     m_rows.clear();
@@ -216,6 +236,7 @@ void Table::closeWithoutSaving()
 void Table::setRows(std::vector<Row> rows)
 {
     announceReset();
+    ++m_generation;
     const size_t n = m_fields.size();
     for (Row &r : rows)
         r.resize(n);
@@ -249,8 +270,13 @@ bool Table::rowMatches(int slot) const
 
 bool Table::slotLess(int a, int b) const
 {
+    return slotLessBy(m_indexFields, a, b);
+}
+
+bool Table::slotLessBy(const std::vector<int> &fields, int a, int b) const
+{
     Value sa, sb;
-    for (int f : m_indexFields) {
+    for (int f : fields) {
         const Value &va = cell(a, f, sa);
         const Value &vb = cell(b, f, sb);
         if (va.isNull() || vb.isNull()) {
@@ -271,6 +297,67 @@ bool Table::slotLess(int a, int b) const
     return false;
 }
 
+void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) const
+{
+    if (fields.empty() || list.size() < 2)
+        return;
+    // Each record's key is taken once: a German collation key for texts, the
+    // number otherwise; computed fields are computed once per record, too.
+    enum : quint8 { Null, Number, Text };
+    const size_t n = list.size(), k = fields.size();
+    std::vector<quint8> kinds(n * k);
+    std::vector<qint64> nums(n * k);
+    std::vector<std::u16string> keys;
+    std::vector<QString> texts;
+    Value scratch;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < k; ++j) {
+            const Value &v = cell(list[i], fields[j], scratch);
+            const size_t at = i * k + j;
+            if (v.isNull()) {
+                kinds[at] = Null;
+            } else if (v.kind() == Value::Kind::Text) {
+                kinds[at] = Text;
+                nums[at] = qint64(keys.size());
+                keys.push_back(collationKey(v.rawText()));
+                texts.push_back(v.rawText());
+            } else {
+                kinds[at] = Number;
+                nums[at] = v.rawNumber();
+            }
+        }
+    }
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+        for (size_t j = 0; j < k; ++j) {
+            const size_t x = size_t(a) * k + j, y = size_t(b) * k + j;
+            if (kinds[x] == Null || kinds[y] == Null) {
+                if (kinds[x] != kinds[y])
+                    return kinds[x] == Null;
+                continue;
+            }
+            int c = 0;
+            if (kinds[x] == Text && kinds[y] == Text) {
+                const std::u16string &kx = keys[size_t(nums[x])], &ky = keys[size_t(nums[y])];
+                c = kx.compare(ky);
+                if (c == 0)
+                    c = collate(texts[size_t(nums[x])], texts[size_t(nums[y])]);
+            } else {
+                const qint64 p = kinds[x] == Text ? 0 : nums[x], q = kinds[y] == Text ? 0 : nums[y];
+                c = p < q ? -1 : (p > q ? 1 : 0);
+            }
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = list[size_t(idx[i])];
+    list.swap(sorted);
+}
+
 void Table::rebuildView()
 {
     if (m_filtered && !m_filter && !m_filterText.trimmed().isEmpty())
@@ -281,8 +368,7 @@ void Table::rebuildView()
         if (rowMatches(slot))
             m_view.push_back(slot);
     }
-    if (!m_indexFields.empty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return slotLess(a, b); });
+    sortSlots(m_view, m_indexFields);
     m_viewPos.assign(m_rows.size(), -1);
     for (size_t i = 0; i < m_view.size(); ++i)
         m_viewPos[size_t(m_view[i])] = int(i);
@@ -379,6 +465,7 @@ void Table::rebuildKeepingPlace(int oldPos)
 
 void Table::computedInputsChanged()
 {
+    ++m_generation; // independent views on computed fields go stale
     if (m_state == State::Inactive || !viewUsesComputed())
         return;
     m_viewStale = true;
@@ -484,18 +571,84 @@ bool Table::moveTo(int viewPos)
 
 // --- values --------------------------------------------------------------------
 
+const Value *RecordRef::stored(int field) const
+{
+    if (!m_row || field < 0 || size_t(field) >= m_row->size())
+        return nullptr;
+    return &(*m_row)[size_t(field)];
+}
+
+Value RecordRef::value(int field) const
+{
+    if (!m_table || field < 0 || field >= m_table->fieldCount())
+        return Value();
+    if (m_table->m_fields[size_t(field)].computed) {
+        if (!m_table->calcField || !m_row || m_row->empty())
+            return Value();
+        return m_table->calcField(*m_table, *this, field);
+    }
+    const Value *v = stored(field);
+    return v ? *v : Value();
+}
+
+bool RecordRef::isNull(int field) const
+{
+    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed)
+        return value(field).isNull();
+    const Value *v = stored(field);
+    return !v || v->isNull();
+}
+
+qint64 RecordRef::number(int field) const
+{
+    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed)
+        return value(field).rawNumber();
+    const Value *v = stored(field);
+    return v ? v->rawNumber() : 0;
+}
+
+QStringView RecordRef::text(int field) const
+{
+    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed) {
+        m_scratch = value(field);
+        return m_scratch.rawText();
+    }
+    const Value *v = stored(field);
+    return v ? QStringView(v->rawText()) : QStringView();
+}
+
+RecordRef Table::record(int slot) const
+{
+    if (slot < 0 || size_t(slot) >= m_rows.size())
+        return RecordRef(this, nullptr, slot);
+    return RecordRef(this, &m_rows[size_t(slot)], slot);
+}
+
+RecordRef Table::currentRecord() const
+{
+    if (isEditing())
+        return RecordRef(this, &m_buffer, -1);
+    return record(m_cur);
+}
+
+QStringView Table::text(int slot, int field) const
+{
+    if (field >= 0 && size_t(field) < m_fields.size() && m_fields[size_t(field)].computed) {
+        m_textScratch = slotValue(slot, field);
+        return m_textScratch.rawText();
+    }
+    return record(slot).text(field);
+}
+
 Value Table::slotValue(int slot, int field) const
 {
-    const FieldDef &f = m_fields[size_t(field)];
-    if (f.computed)
-        return calcField ? calcField(*this, m_rows[size_t(slot)], field) : Value();
-    return m_rows[size_t(slot)][size_t(field)];
+    return record(slot).value(field);
 }
 
 const Value &Table::cell(int slot, int field, Value &scratch) const
 {
     if (m_fields[size_t(field)].computed) {
-        scratch = calcField ? calcField(*this, m_rows[size_t(slot)], field) : Value();
+        scratch = record(slot).value(field);
         return scratch;
     }
     return m_rows[size_t(slot)][size_t(field)];
@@ -505,11 +658,8 @@ Value Table::value(int field) const
 {
     if (field < 0 || size_t(field) >= m_fields.size())
         return Value();
-    if (isEditing()) {
-        if (m_fields[size_t(field)].computed)
-            return calcField ? calcField(*this, m_buffer, field) : Value();
-        return m_buffer[size_t(field)];
-    }
+    if (isEditing())
+        return currentRecord().value(field);
     if (m_cur < 0)
         return Value();
     return slotValue(m_cur, field);
@@ -647,10 +797,12 @@ bool Table::post(QString *error)
 
     int slot;
     const int oldPos = recNo();
-    announceReset();
+    const bool bulk = m_bulkDepth > 0; // the view follows at the end
+    if (!bulk)
+        announceReset();
     // an order on a computed field or a view that missed changes of its
     // inputs is no longer sorted: no binary search in it
-    const bool wholeView = m_viewStale || orderUsesComputed();
+    const bool wholeView = !bulk && (m_viewStale || orderUsesComputed());
     if (m_state == State::Insert) {
         slot = allocSlot(std::move(m_buffer));
         auto it = m_insertBefore >= 0 ? std::find(m_order.begin(), m_order.end(), m_insertBefore) : m_order.end();
@@ -661,7 +813,7 @@ bool Table::post(QString *error)
             hint = int(m_view.size()); // appended: last in file order, so last in the view
         else if (m_viewPos[size_t(m_insertBefore)] >= 0)
             hint = m_viewPos[size_t(m_insertBefore)];
-        if (!wholeView)
+        if (!wholeView && !bulk)
             placeInView(slot, hint);
     } else {
         slot = m_cur;
@@ -674,7 +826,7 @@ bool Table::post(QString *error)
         m_rows[size_t(slot)] = std::move(m_buffer);
         indexAdd(slot);
         const int pos = m_viewPos[size_t(slot)];
-        if (!wholeView && (pos < 0 || keyChanged || !rowMatches(slot))) {
+        if (!bulk && !wholeView && (pos < 0 || keyChanged || !rowMatches(slot))) {
             removeFromView(slot);
             placeInView(slot, m_indexFields.empty() ? pos : -1);
         }
@@ -686,6 +838,15 @@ bool Table::post(QString *error)
     m_insertBefore = -1;
     m_state = State::Browse;
     m_modified = true;
+    ++m_generation;
+    if (bulk) {
+        m_bulkPosted = true;
+        m_cur = slot;
+        emit stateChanged();
+        if (afterPost)
+            afterPost(*this);
+        return true;
+    }
     if (m_viewPos[size_t(slot)] >= 0) {
         m_cur = slot;
     } else if (!m_view.empty()) {
@@ -761,6 +922,7 @@ bool Table::deleteRecord()
     m_rows[size_t(slot)] = Row();
     m_freeSlots.push_back(slot);
     m_modified = true;
+    ++m_generation;
     m_bof = pos <= 0;
     if (m_view.empty()) {
         m_cur = -1;
@@ -778,6 +940,74 @@ bool Table::deleteRecord()
         afterDelete(*this);
     notifyScroll();
     return true;
+}
+
+// --- many records at once ---------------------------------------------------------
+
+TableSnapshot Table::snapshot() const
+{
+    TableSnapshot snap;
+    snap.m_taken = true;
+    snap.m_rows.reserve(m_order.size());
+    for (int slot : m_order) {
+        if (slot == m_cur)
+            snap.m_current = int(snap.m_rows.size());
+        snap.m_rows.push_back(m_rows[size_t(slot)]);
+    }
+    snap.m_modified = m_modified;
+    snap.m_generation = m_generation;
+    return snap;
+}
+
+void Table::restore(const TableSnapshot &snap)
+{
+    if (!snap.m_taken || m_state == State::Inactive)
+        return;
+    cancel();
+    announceReset();
+    // rows written to the file since the snapshot must be written again
+    const bool modified = snap.m_generation == m_generation ? m_modified : true;
+    ++m_generation;
+    m_rows = snap.m_rows;
+    m_freeSlots.clear();
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_lookups.clear();
+    m_viewStale = false;
+    rebuildView();
+    if (snap.m_current >= 0 && m_viewPos[size_t(snap.m_current)] >= 0)
+        m_cur = snap.m_current;
+    else
+        m_cur = m_view.empty() ? -1 : m_view.front();
+    m_bof = m_cur < 0 || m_viewPos[size_t(m_cur)] == 0;
+    m_eof = m_view.empty();
+    m_modified = modified;
+    notifyReset();
+    emit recordsChanged();
+    notifyScroll();
+}
+
+void Table::beginBulkInsert()
+{
+    if (m_bulkDepth++ == 0)
+        m_bulkPosted = false;
+}
+
+void Table::endBulkInsert()
+{
+    if (m_bulkDepth == 0 || --m_bulkDepth > 0 || !m_bulkPosted)
+        return;
+    m_bulkPosted = false;
+    announceReset();
+    const int posted = m_cur;
+    rebuildView();
+    if (posted < 0 || m_viewPos[size_t(posted)] < 0)
+        m_cur = m_view.empty() ? -1 : m_view.back();
+    m_bof = m_view.empty();
+    m_eof = m_view.empty();
+    notifyReset();
+    emit recordsChanged();
+    notifyScroll();
 }
 
 // --- order, filter, look-up ------------------------------------------------------
@@ -1042,4 +1272,81 @@ void Table::notifyScroll()
         afterScroll(*this);
     if (!controlsDisabled())
         emit currentChanged(recNo());
+}
+
+// --- independent views -------------------------------------------------------------
+
+RecordView::RecordView(const Table &table) : m_table(&table), m_schema(table.m_schema) {}
+
+RecordView::~RecordView() = default;
+
+bool RecordView::setOrder(const QString &fieldNames, QString *error)
+{
+    compileFor(m_table->m_schema);
+    std::vector<int> fields;
+    if (!m_table->parseFieldList(fieldNames, &fields)) {
+        if (error)
+            *error = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(fieldNames);
+        return false;
+    }
+    m_fields = std::move(fields);
+    m_orderText = fieldNames;
+    m_dirty = true;
+    return true;
+}
+
+bool RecordView::setFilter(const QString &expression, bool caseInsensitive, QString *error)
+{
+    compileFor(m_table->m_schema);
+    std::unique_ptr<FilterExpr> parsed;
+    if (!expression.trimmed().isEmpty()) {
+        QString message;
+        parsed = FilterExpr::parse(expression, *m_table, caseInsensitive, &message);
+        if (!parsed) {
+            if (error)
+                *error = message;
+            return false;
+        }
+    }
+    m_filter = std::move(parsed);
+    m_filterText = expression;
+    m_caseInsensitive = caseInsensitive;
+    m_dirty = true;
+    return true;
+}
+
+void RecordView::compileFor(quint64 schema)
+{
+    if (schema == m_schema)
+        return;
+    // field numbers of another set of columns: take the texts again; what no
+    // longer fits selects nothing
+    m_schema = schema;
+    m_broken = false;
+    if (!m_table->parseFieldList(m_orderText, &m_fields)) {
+        m_fields.clear();
+        m_broken = true;
+    }
+    m_filter.reset();
+    if (!m_filterText.trimmed().isEmpty()) {
+        m_filter = FilterExpr::parse(m_filterText, *m_table, m_caseInsensitive, nullptr);
+        if (!m_filter)
+            m_broken = true;
+    }
+}
+
+void RecordView::update()
+{
+    compileFor(m_table->m_schema);
+    m_slots.clear();
+    m_builtAt = m_table->generation();
+    m_dirty = false;
+    if (m_broken)
+        return;
+    m_slots.reserve(m_table->m_order.size());
+    for (int slot : m_table->m_order) {
+        if (!m_filter || m_filter->matches(*m_table, slot))
+            m_slots.push_back(slot);
+    }
+    m_table->sortSlots(m_slots, m_fields);
 }
