@@ -10,6 +10,7 @@
 #include "contributions/ContributionPayments.h"
 #include "core/Datapacket.h"
 #include "core/Filter.h"
+#include "core/RegistryDocument.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 
@@ -299,6 +300,15 @@ OurRun runOurs(int members, int runs, const std::string &only)
         return FilterExpr::parse(chain, m, true, &why) ? 1LL : 0LL;
     });
     resetFilter(m);
+
+    // a settings file grown large (one value per member and column title, say)
+    QByteArray settingsFile = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein]\n";
+    for (int i = 0; i < members * 5; ++i)
+        settingsFile += "\"Wert" + QByteArray::number(i) + "\"=dword:00000001\n";
+    run("load settings (5N values)", nullptr, [&] {
+        const auto doc = RegistryDocument::parse(settingsFile);
+        return doc ? (long long)doc->keys.value(0).values.size() : 0LL;
+    });
 
     Table &p = *data.ClientDataBetrag2;
     auto paid = [&](const std::string &name, const QString &fields, int period) {
@@ -788,6 +798,7 @@ int main(int argc, char **argv)
         {"filter evaluation", "SQLite", ReportRow::NoSlower},
         {"filter ID<> chain", "SQLite", ReportRow::NoSlower},
         {"  chain: parse only", "", ReportRow::None},
+        {"load settings (5N values)", "", ReportRow::None},
         {"paid test quarterly", "SQLite", ReportRow::NoSlower},
         {"paid test monthly", "SQLite", ReportRow::NoSlower},
         {"arrears list quarterly", "", ReportRow::None},

@@ -360,3 +360,131 @@ TEST(Datapacket, SubstitutedAttributeNamesNeverCollide)
     ASSERT_TRUE(readBytes(back, bytes, &problem)) << problem.toStdString() << bytes.toStdString();
     EXPECT_EQ(dump(back), dump(t)) << bytes.toStdString();
 }
+
+namespace {
+
+QByteArray packetWithColumns(int count, const QByteArray &lastName = QByteArray())
+{
+    QByteArray out = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    out.reserve(count * 48 + 200);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = (i + 1 == count && !lastName.isEmpty()) ? lastName : "Spalte" + QByteArray::number(i);
+        out += "<FIELD attrname=\"" + name + "\" fieldtype=\"i4\"/>";
+    }
+    out += "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Spalte0=\"1\" Spalte" + QByteArray::number(count - 2) + "=\"2\"/>";
+    return out + kTail;
+}
+
+// Nothing in a message may be long or unprintable, whatever the file holds.
+void expectShortAndPrintable(const QString &message, const char *what)
+{
+    EXPECT_LT(message.size(), 400) << what << ": " << message.left(400).toStdString();
+    for (QChar c : message)
+        ASSERT_TRUE(c.isPrint()) << what << ": U+" << std::hex << c.unicode() << " in " << message.left(400).toStdString();
+}
+
+} // namespace
+
+TEST(Datapacket, ColumnNamesAreCheckedByHashAndAbsurdColumnCountsRefused)
+{
+    // a real table has well under a hundred columns; a few thousand still load
+    Table wide;
+    QString problem;
+    ASSERT_TRUE(readBytes(wide, packetWithColumns(3000), &problem)) << problem.toStdString();
+    EXPECT_EQ(wide.fieldCount(), 3000);
+    EXPECT_EQ(dump(wide), QStringList({QStringLiteral("Spalte0=1|Spalte2998=2")}));
+
+    // a doubled name among thousands is still found, whatever its case
+    DataPacket packet;
+    EXPECT_FALSE(Datapacket::parse(packetWithColumns(3000, "SPALTE17"), &packet, &problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("die Spalte „SPALTE17“ kommt zweimal vor"))) << problem.toStdString();
+
+    // hundreds of thousands are no table of this program: refused, not checked for an hour
+    EXPECT_FALSE(Datapacket::parse(packetWithColumns(200000), &packet, &problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("mehr als 4.000 Spalten"))) << problem.toStdString();
+    EXPECT_TRUE(packet.columns.empty());
+}
+
+TEST(Datapacket, MessagesShowNamesAndBytesCutAndEscaped)
+{
+    const QByteArray huge(10 * 1024 * 1024, 'N');
+    const QByteArray binary("\x01\x02\x1b[2J\x7f\x81\x9d", 9);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *problemPart;
+    } cases[] = {
+        {"a doubled column with a huge name",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"" + huge + "\" fieldtype=\"i4\"/><FIELD attrname=\"" + huge
+             + "\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "„NNNNNNNNNN"},
+        {"an element with a huge name and no attribute value", "<DATAPACKET><" + huge + " x></DATAPACKET>", "<NNNNNNNN"},
+        {"an unexpected closing element", kHead + kTail.left(10) + "</" + huge + ">", "</NNNNNNNN"},
+        {"binary bytes as an element name", "<DATAPACKET><" + binary + " x></DATAPACKET>", "\\x01\\x02\\x1B[2J\\x7F\\x81\\x9D"},
+        {"binary bytes in a value", kHead + "<ROW ID=\"" + binary + "\"/>" + kTail, "„\\x01\\x02"},
+        {"a huge value of the wrong kind", kHead + "<ROW ID=\"" + huge + "\"/>" + kTail, "„NNNNNNNN"},
+        {"an unquoted value in an element with a huge name", "<DATAPACKET><" + huge + " x=1></DATAPACKET>", "ohne Anführungszeichen"},
+    };
+    for (const Case &c : cases) {
+        DataPacket packet;
+        QString problem;
+        EXPECT_FALSE(Datapacket::parse(c.bytes, &packet, &problem)) << c.name;
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problemPart))) << c.name << ": " << problem.left(400).toStdString();
+        expectShortAndPrintable(problem, c.name);
+    }
+}
+
+TEST(Datapacket, InvalidUtf8InAFileDeclaredUtf8IsRefusedWithItsPosition)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + kHead.mid(39);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *problemPart;
+    } cases[] = {
+        {"Windows-1252 umlaut", head + "<ROW ID=\"1\" Name=\"M\xfcller\"/>" + kTail, "\\xFC"},
+        {"with a byte order mark", "\xEF\xBB\xBF" + kHead + "<ROW ID=\"1\" Name=\"Stra\xdf" "e\"/>" + kTail, "\\xDF"},
+        {"an encoded surrogate", head + "<ROW ID=\"1\" Name=\"\xed\xa0\x80\"/>" + kTail, "\\xED"},
+        {"an overlong slash", head + "<ROW ID=\"1\" Name=\"\xc0\xaf\"/>" + kTail, "\\xC0"},
+        {"beyond U+10FFFF", head + "<ROW ID=\"1\" Name=\"\xf4\x90\x80\x80\"/>" + kTail, "\\xF4"},
+        {"a sequence cut short", head + "<ROW ID=\"1\" Name=\"\xe2\x82\"/>" + kTail, "\\xE2"},
+        {"in a column name", head.left(head.indexOf("attrname=\"Name")) + "attrname=\"N\xe4me\"" + kTail, "\\xE4"},
+    };
+    for (const Case &c : cases) {
+        DataPacket packet;
+        QString problem;
+        EXPECT_FALSE(Datapacket::parse(c.bytes, &packet, &problem)) << c.name;
+        EXPECT_TRUE(problem.contains(QStringLiteral("UTF-8"))) << c.name << ": " << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problemPart))) << c.name << ": " << problem.toStdString();
+    }
+
+    // the position is the byte's place in the file, counted from 1
+    const QByteArray umlaut = head + "<ROW ID=\"1\" Name=\"M\xfcller\"/>" + kTail;
+    DataPacket packet;
+    QString problem;
+    ASSERT_FALSE(Datapacket::parse(umlaut, &packet, &problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("Byte %1").arg(umlaut.indexOf('\xfc') + 1))) << problem.toStdString();
+
+    // valid UTF-8 of every length reads, the replacement character itself included
+    const QByteArray good = head + "<ROW ID=\"1\" Name=\"\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbd\"/>" + kTail;
+    Table t;
+    ASSERT_TRUE(readBytes(t, good, &problem)) << problem.toStdString();
+    EXPECT_EQ(dump(t), QStringList({QString::fromUtf8("ID=1|Name=ü€\xf0\x9f\x98\x80\xef\xbf\xbd")}));
+
+    // the program's own table: not loaded, the file names itself and stays as it was
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mitglieder20.xml"));
+    writeBytes(path, umlaut);
+    Table members(QStringLiteral("Mitglieder"));
+    members.setFields({FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Name"), 50)});
+    members.setFileName(path);
+    QString error;
+    EXPECT_FALSE(Datapacket::load(members, &error));
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(path))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("UTF-8"))) << error.toStdString();
+    EXPECT_FALSE(members.isActive());
+    EXPECT_TRUE(Datapacket::close(members, &error));
+    EXPECT_EQ(fileBytes(path), umlaut);
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::vector<int> sortedIds(const Table &t)
@@ -178,4 +180,78 @@ TEST(Filter, SubtractionBeyondTheIntegerRangeMatchesNothing)
     QString error;
     EXPECT_FALSE(t.setFilter(QStringLiteral("0-ID=1-2147483648-1"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("zu groß"))) << error.toStdString();
+}
+
+// Windows compose chains by concatenation; their length must not turn into
+// recursion depth anywhere (parsing, matching, freeing the compiled filter).
+TEST(Filter, ChainsOfTensOfThousandsOfOperatorsKeepTheirMeaning)
+{
+    const int n = 60000;
+    auto repeat = [n](const QString &piece) {
+        QString out;
+        out.reserve(piece.size() * n);
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case
+    {
+        QString expression;
+        std::vector<int> ids;
+    } cases[] = {
+        {u"ID"_s + repeat(u"-0"_s) + u"=3"_s, {3}},
+        {u"ID"_s + repeat(u"-1"_s) + u"=%1"_s.arg(3 - n), {3}},
+        {u"ID"_s + repeat(u" - 1"_s) + u" = NULL"_s, {}},
+        {u"0"_s + repeat(u"-1"_s) + u"=ID-%1"_s.arg(n + 5), {5}},
+        {u"Year(EintrittDatum)"_s + repeat(u"-0"_s) + u"-2022=-5"_s, {3}},
+        {u"ID>0"_s + repeat(u" and ID<>2"_s), {1, 3, 5, 7}},
+        {u"ID=7"_s + repeat(u" or ID=1"_s), {1, 7}},
+        {u"ID=7"_s + repeat(u" or Nachname='Meier' and ID>0"_s), {1, 7}},
+    };
+    for (const Case &c : cases) {
+        Table t;
+        fillSmallMembers(t);
+        QString error;
+        ASSERT_TRUE(t.setFilter(c.expression, &error)) << c.expression.left(40).toStdString() << ": " << error.toStdString();
+        t.setFiltered(true);
+        EXPECT_EQ(sortedIds(t), c.ids) << c.expression.left(40).toStdString();
+    }
+
+    // nesting stays capped with the usual message, however it is spelled
+    for (const QString &deep : {repeat(u"not "_s) + u"ID=1"_s, repeat(u"not ("_s) + u"ID=1"_s + repeat(u")"_s)}) {
+        Table t;
+        fillSmallMembers(t);
+        QString error;
+        EXPECT_FALSE(t.setFilter(deep, &error));
+        EXPECT_TRUE(error.startsWith(u"Ungültiger Filterausdruck"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"verschachtelt"_s)) << error.toStdString();
+    }
+}
+
+TEST(Filter, MessagesCutLongNamesAndSpellOutWhatDoesNotPrint)
+{
+    Table t;
+    fillSmallMembers(t);
+    const QString huge(1000000, u'N');
+    struct Case
+    {
+        QString expression;
+        QString messagePart;
+    } cases[] = {
+        {huge + u" = 1"_s, u"Feld „NNNNNNNNNN"_s},
+        {u"EintrittDatum = '"_s + huge + u"'"_s, u"„NNNNNNNNNN"_s},
+        {u"Nachname = 'x' \u0001"_s, u"„\\x01“"_s},
+        {u"[Na\u0007me] = 'x'"_s, u"„Na\\x07me“"_s},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_FALSE(t.setFilter(c.expression, &error));
+        EXPECT_TRUE(error.contains(c.messagePart)) << error.left(200).toStdString();
+        EXPECT_LT(error.size(), 200) << error.left(200).toStdString();
+    }
+
+    // the sort order comes from the settings file, which may be damaged
+    t.setIndexFieldNames(huge);
+    EXPECT_TRUE(t.lastError().contains(u"„NNNNNNNNNN"_s)) << t.lastError().left(200).toStdString();
+    EXPECT_LT(t.lastError().size(), 200) << t.lastError().left(200).toStdString();
 }

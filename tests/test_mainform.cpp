@@ -505,6 +505,32 @@ TEST_F(MainFormTest, HelpSaysSoWhenTheManualIsMissing)
     EXPECT_TRUE(prompts.opened.first().startsWith(QStringLiteral("https://")));
 }
 
+// A list the settings file holds with another type (edited by hand, or by
+// another program) is named once at start and is still there after the run.
+TEST_F(MainFormTest, ASettingsListOfAnotherTypeIsNamedOnceAndKept)
+{
+    {
+        SettingsStore first(settingsPath());
+        auto p = start(first);
+        QString error;
+        ASSERT_TRUE(p->finish(&error)) << error.toStdString();
+        ASSERT_TRUE(first.writeString(QStringLiteral("kategorienplus"), QStringLiteral("Spende")));
+    }
+    prompts.informations.clear();
+    SettingsStore settings(settingsPath());
+    {
+        auto p = start(settings);
+        const QStringList shown = prompts.informations + prompts.errors;
+        EXPECT_EQ(shown.filter(QStringLiteral("„kategorienplus“")).size(), 1) << shown.join(u'|').toStdString();
+        EXPECT_FALSE(p->mainForm->endRequested());
+        p->mainForm->saveTimerTick();
+        p->mainForm->close();
+        QString error;
+        ASSERT_TRUE(p->finish(&error)) << error.toStdString();
+    }
+    EXPECT_EQ(SettingsStore(settingsPath()).readString(QStringLiteral("kategorienplus")), QStringLiteral("Spende"));
+}
+
 TEST(ColumnWidths, RestoreStopsAtTheFirstValueItCannotRead)
 {
     QTemporaryDir dir;

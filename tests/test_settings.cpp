@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bookkeeping/BookingAccounts.h"
 #include "core/Clock.h"
 #include "core/RegistryDocument.h"
 #include "core/SettingsStore.h"
@@ -711,4 +712,92 @@ TEST(SettingsLocation, DefaultFileLivesInTheConfigFolder)
     ASSERT_TRUE(store.setLastMitgliedsID(1)) << store.lastError();
     EXPECT_TRUE(QFile::exists(expected));
     QDir(QFileInfo(expected).absolutePath()).removeRecursively();
+}
+
+TEST_F(SettingsTest, HundredsOfThousandsOfValuesLoadAndKeepTheirOrder)
+{
+    const int n = 200000;
+    QString body;
+    body.reserve(n * 32);
+    for (int i = 0; i < n; ++i)
+        body += u"\"Wert%1\"=dword:%2\n"_s.arg(i).arg(i, 8, 16, QChar(u'0'));
+    body += u"\"WERT7\"=dword:00000063\n"_s; // a later line for the same name replaces it in place
+    auto store = openWith({{QString(), body}, {u"Kontostand"_s, uR"("Kasse"=hex(b):10,27,00,00,00,00,00,00)"_s}});
+    EXPECT_TRUE(store->startupMessage().isEmpty()) << store->startupMessage();
+    EXPECT_EQ(store->readInteger(u"wert0"_s), 0);
+    EXPECT_EQ(store->readInteger(u"Wert7"_s), 99);
+    EXPECT_EQ(store->readInteger(u"wERT123456"_s), 123456);
+    EXPECT_EQ(store->readInteger(u"Wert%1"_s.arg(n - 1)), n - 1);
+    EXPECT_EQ(store->readBalance(u"kasse"_s), 10000);
+
+    ASSERT_TRUE(store->writeInteger(u"wert100000"_s, -1)) << store->lastError();
+    ASSERT_TRUE(store->writeInteger(u"Neu"_s, 1)) << store->lastError();
+    const RegistryKey main = storedKey();
+    ASSERT_EQ(main.values.size(), n + 1);
+    for (int i : {0, 7, 99999, 100000, n - 1})
+        EXPECT_EQ(main.values.at(i).name, u"Wert%1"_s.arg(i));
+    EXPECT_EQ(main.values.at(n).name, u"Neu"_s);
+    EXPECT_EQ(open()->readInteger(u"WERT100000"_s), -1);
+}
+
+TEST(SettingsParser, TensOfThousandsOfKeysAreFoundByName)
+{
+    const int n = 100000;
+    QByteArray text = "Windows Registry Editor Version 5.00\n";
+    text.reserve(n * 40);
+    for (int i = 0; i < n; ++i)
+        text += "[HKEY_CURRENT_USER\\Test\\K" + QByteArray::number(i) + "]\n\"v\"=dword:00000001\n";
+    text += "[hkey_current_user\\test\\k5]\n\"w\"=dword:00000002\n";
+    const auto doc = RegistryDocument::parse(text);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->keys.size(), n);
+    const RegistryKey *k5 = doc->key(u"HKEY_CURRENT_USER\\TEST\\K5"_s);
+    ASSERT_NE(k5, nullptr);
+    EXPECT_EQ(k5->path, u"HKEY_CURRENT_USER\\Test\\K5"_s);
+    ASSERT_EQ(k5->values.size(), 2);
+    EXPECT_NE(k5->find(u"W"_s), nullptr);
+    EXPECT_NE(doc->key(u"HKEY_CURRENT_USER\\Test\\K%1"_s.arg(n - 1)), nullptr);
+    EXPECT_EQ(doc->key(u"HKEY_CURRENT_USER\\Test\\K%1"_s.arg(n)), nullptr);
+}
+
+// Low-level misses stay silent, but a list kept with another type is someone's
+// data: the user hears of it once at start, and no save replaces it.
+TEST_F(SettingsTest, ListStoredWithAnotherTypeIsReportedAndNeverOverwritten)
+{
+    auto store = openWith({{QString(), uR"("kategorienplus"="Spende"
+"Anrede"=dword:00000001
+"bestandskonten"=hex:4b,61,73,73,65,0d,0a
+"Height"="600")"_s}});
+    const QString message = store->startupMessage();
+    EXPECT_TRUE(message.contains(u"„kategorienplus“"_s)) << message;
+    EXPECT_TRUE(message.contains(u"„Anrede“"_s)) << message;
+    EXPECT_TRUE(message.contains(u"nicht als Liste"_s)) << message;
+    EXPECT_FALSE(message.contains(u"bestandskonten"_s)) << message;
+    EXPECT_FALSE(message.contains(u"kategorienminus"_s)) << message;
+    EXPECT_FALSE(message.contains(u"Height"_s)) << message;
+    EXPECT_TRUE(store->kategorienPlus().isEmpty());
+    EXPECT_EQ(store->bestandskonten(), QStringList{u"Kasse"_s});
+    EXPECT_EQ(store->height(), 0);
+
+    // the wrongly typed lists refuse to be replaced, with the store's message
+    EXPECT_FALSE(store->setKategorienPlus({u"Spende"_s, u"Beiträge"_s}));
+    EXPECT_TRUE(store->lastError().contains(u"„kategorienplus“"_s)) << store->lastError();
+    EXPECT_FALSE(BookingAccounts::append(*store, BookingAccounts::List::Income, u"Zuschuss"_s));
+    EXPECT_TRUE(store->lastError().contains(u"„kategorienplus“"_s)) << store->lastError();
+    EXPECT_FALSE(store->setAnrede({u"Herrn"_s}));
+    EXPECT_TRUE(store->lastError().contains(u"„Anrede“"_s)) << store->lastError();
+
+    // everything else is saved, and the file keeps the values as they were
+    EXPECT_TRUE(store->setKategorienMinus({u"Miete"_s})) << store->lastError();
+    EXPECT_TRUE(store->setLastBuchungsID(5)) << store->lastError();
+    const RegistryKey main = storedKey();
+    const RegistryValue *plus = main.find(u"kategorienplus"_s);
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(plus->type, quint32(RegistryDocument::String));
+    EXPECT_EQ(RegistryDocument::textOf(plus->data), u"Spende"_s);
+    const RegistryValue *anrede = main.find(u"Anrede"_s);
+    ASSERT_NE(anrede, nullptr);
+    EXPECT_EQ(anrede->type, quint32(RegistryDocument::Dword));
+    EXPECT_TRUE(open()->startupMessage().contains(u"„kategorienplus“"_s));
+    EXPECT_EQ(open()->kategorienMinus(), QStringList{u"Miete"_s});
 }

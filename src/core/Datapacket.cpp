@@ -2,17 +2,22 @@
 
 #include "core/Cp1252.h"
 #include "core/FileErrors.h"
+#include "core/MessageText.h"
 #include "core/Money.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -20,6 +25,10 @@ QString tr(const char *s)
 {
     return QCoreApplication::translate("Datapacket", s);
 }
+
+// No table of this program has more than a few dozen columns; a file that
+// claims thousands is damaged or not ours, and checking it would take ages.
+constexpr int kMaxColumns = 4000;
 
 struct Attr
 {
@@ -48,7 +57,10 @@ struct RawRow
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    explicit Reader(const QByteArray &bytes)
+        : m_begin(bytes.constData()), m_p(bytes.constData()), m_end(bytes.constData() + bytes.size())
+    {
+    }
 
     bool run(DataPacket *out, QString *problem)
     {
@@ -124,6 +136,18 @@ private:
         return out;
     }
 
+    // A name or value from the file as a message may show it.
+    QString shown(const char *s, int n) const
+    {
+        // a few bytes per shown character are enough, whatever the encoding
+        const int cut = std::min(n, MessageText::kShownChars * 8);
+        QString text = MessageText::excerpt(decodeText(s, cut));
+        if (cut < n && !text.endsWith(u'…'))
+            text += u'…';
+        return text;
+    }
+    QString shown(const QByteArray &bytes) const { return shown(bytes.constData(), int(bytes.size())); }
+
     // Skips "<?...?>", "<!--...-->" and "<!...>"; false at a normal tag.
     bool skipMarkup()
     {
@@ -186,11 +210,11 @@ private:
             const int anLen = int(m_p - an);
             skipSpace();
             if (anLen == 0 || m_p >= m_end || *m_p != '=')
-                return fail(tr("ein Attribut ohne Wert in <%1>").arg(QString::fromLatin1(*name)));
+                return fail(tr("ein Attribut ohne Wert in <%1>").arg(shown(*name)));
             ++m_p;
             skipSpace();
             if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
-                return fail(tr("ein Attributwert ohne Anführungszeichen in <%1>").arg(QString::fromLatin1(*name)));
+                return fail(tr("ein Attributwert ohne Anführungszeichen in <%1>").arg(shown(*name)));
             const char quote = *m_p++;
             const char *v = m_p;
             const char *e = static_cast<const char *>(memchr(m_p, quote, size_t(m_end - m_p)));
@@ -372,21 +396,27 @@ private:
         }
         }
         return fail(tr("der Wert „%1“ in Zeile %2 passt nicht zum Feld „%3“")
-                        .arg(decodeText(s, std::min(n, 40)))
+                        .arg(shown(s, n))
                         .arg(rowNumber)
-                        .arg(col.column.name));
+                        .arg(MessageText::excerpt(col.column.name)));
     }
 
-    int findColumn(const Attr &a, int hint) const
+    int findColumn(const Attr &a, int hint)
     {
+        // rows list their attributes in column order: the hint is nearly always right
         const int n = int(m_columns.size());
-        for (int k = 0; k < n; ++k) {
-            const int c = (hint + k) % n;
-            const QByteArray &name = m_columns[size_t(c)].attrName;
+        if (hint < n) {
+            const QByteArray &name = m_columns[size_t(hint)].attrName;
             if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0)
-                return c;
+                return hint;
         }
-        return -1;
+        if (m_indexedColumns != n) {
+            m_indexedColumns = n;
+            m_columnOfAttr.clear();
+            for (int c = n - 1; c >= 0; --c) // the first column of a name wins
+                m_columnOfAttr.insert(m_columns[size_t(c)].attrName, c);
+        }
+        return m_columnOfAttr.value(QByteArray::fromRawData(a.name, a.nameLen), -1);
     }
 
     static std::vector<int> numberList(const Attr &a)
@@ -402,9 +432,76 @@ private:
         return out;
     }
 
+    // Length of the well-formed UTF-8 sequence at p, or 0 when there is none
+    // (overlong forms, surrogates and code points beyond U+10FFFF are not).
+    static int utf8SequenceLength(const unsigned char *p, const unsigned char *end)
+    {
+        const unsigned char b = *p;
+        if (b < 0x80)
+            return 1;
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return 0;
+        }
+        if (end - p < len || p[1] < lo || p[1] > hi)
+            return 0;
+        for (int k = 2; k < len; ++k) {
+            if (p[k] < 0x80 || p[k] > 0xBF)
+                return 0;
+        }
+        return len;
+    }
+
+    // A file that says it is UTF-8 but is not (typically Windows-1252 with a
+    // copied prolog) would lose every umlaut to a replacement character.
+    bool checkUtf8()
+    {
+        const auto *begin = reinterpret_cast<const unsigned char *>(m_begin);
+        const auto *end = reinterpret_cast<const unsigned char *>(m_end);
+        for (const unsigned char *p = begin; p < end;) {
+            if (*p < 0x80) {
+                ++p;
+                continue;
+            }
+            const int len = utf8SequenceLength(p, end);
+            if (len > 0) {
+                p += len;
+                continue;
+            }
+            QString bytes;
+            for (const unsigned char *q = p; q < end && q < p + 4 && (q == p || *q >= 0x80); ++q)
+                bytes += MessageText::byte(*q);
+            const qsizetype offset = p - begin;
+            const qsizetype line = std::count(begin, p, '\n') + 1;
+            return fail(tr("sie ist als UTF-8 gekennzeichnet, enthält aber bei Byte %1 (Zeile %2) ungültiges UTF-8 (%3); "
+                           "vielleicht ist sie in Windows-1252 geschrieben")
+                            .arg(offset + 1)
+                            .arg(line)
+                            .arg(bytes));
+        }
+        return true;
+    }
+
     bool parseDocument(DataPacket *out)
     {
         readProlog();
+        if (m_utf8 && !checkUtf8())
+            return false;
         QByteArray name;
         std::vector<Attr> attrs;
         bool closing = false, selfClosing = false;
@@ -423,6 +520,7 @@ private:
         std::vector<RawRow> rows;
         bool logged = false;
         int depthUnknown = 0;
+        std::unordered_set<QString> columnNames; // case-folded
 
         while (where != Where::Done) {
             if (!nextTag())
@@ -440,7 +538,7 @@ private:
             case Where::Packet:
                 if (closing) {
                     if (!nameIs(name, "DATAPACKET"))
-                        return fail(tr("unerwartetes </%1>").arg(QString::fromLatin1(name)));
+                        return fail(tr("unerwartetes </%1>").arg(shown(name)));
                     where = Where::Done;
                 } else if (nameIs(name, "METADATA")) {
                     if (sawMetadata || sawRowData)
@@ -494,13 +592,14 @@ private:
                 if (closing) {
                     where = Where::Metadata;
                 } else if (nameIs(name, "FIELD")) {
+                    if (m_columns.size() >= size_t(kMaxColumns))
+                        return fail(tr("sie beschreibt mehr als %1 Spalten; so viele hat keine Tabelle des Programms")
+                                        .arg(QLocale(QLocale::German).toString(kMaxColumns)));
                     RawColumn col;
                     if (!columnFromField(attrs, &col))
                         return false;
-                    for (const RawColumn &c : m_columns) {
-                        if (c.column.name.compare(col.column.name, Qt::CaseInsensitive) == 0)
-                            return fail(tr("die Spalte „%1“ kommt zweimal vor").arg(col.column.name));
-                    }
+                    if (!columnNames.insert(col.column.name.toCaseFolded()).second)
+                        return fail(tr("die Spalte „%1“ kommt zweimal vor").arg(MessageText::excerpt(col.column.name)));
                     m_columns.push_back(std::move(col));
                     if (!selfClosing)
                         depthUnknown = 1; // nested datasets are not ours
@@ -633,8 +732,11 @@ private:
         }
     }
 
+    const char *m_begin;
     const char *m_p;
     const char *m_end;
+    QHash<QByteArray, int> m_columnOfAttr;
+    int m_indexedColumns = 0;
     bool m_utf8 = false;
     QString m_problem;
     std::vector<RawColumn> m_columns;

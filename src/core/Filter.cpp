@@ -1,5 +1,6 @@
 #include "core/Filter.h"
 
+#include "core/MessageText.h"
 #include "core/Money.h"
 #include "core/Table.h"
 
@@ -23,7 +24,9 @@ struct Operand
     QString quoted;     // the raw text of a quoted literal
     bool isQuoted = false;
     bool isNumber = false;
-    std::unique_ptr<Operand> a, b; // Sub
+    // Sub: the first term minus each of the others, left to right. Kept flat,
+    // so a chain of thousands of terms costs no recursion depth.
+    std::vector<Operand> terms;
 
     // Integer results (functions, subtraction) behave as an integer field.
     bool isIntegerExpr() const { return kind == Kind::Year || kind == Kind::Month || kind == Kind::Day || kind == Kind::Sub; }
@@ -47,13 +50,19 @@ Value evalOperand(const Operand &o, const Table &t, int slot)
         return Value::integer(o.kind == Operand::Kind::Year ? d.year() : o.kind == Operand::Kind::Month ? d.month() : d.day());
     }
     case Operand::Kind::Sub: {
-        const Value x = evalOperand(*o.a, t, slot);
-        const Value y = evalOperand(*o.b, t, slot);
-        if (x.isNull() || y.isNull())
+        // the terms themselves are never subtractions
+        const Value first = evalOperand(o.terms.front(), t, slot);
+        if (first.isNull())
             return Value();
-        const qint64 d = qint64(x.toInt()) - qint64(y.toInt());
-        if (d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
-            return Value(); // out of range compares as nothing
+        qint64 d = first.toInt();
+        for (size_t i = 1; i < o.terms.size(); ++i) {
+            const Value y = evalOperand(o.terms[i], t, slot);
+            if (y.isNull())
+                return Value();
+            d -= qint64(y.toInt());
+            if (d < std::numeric_limits<qint32>::min() || d > std::numeric_limits<qint32>::max())
+                return Value(); // out of range compares as nothing
+        }
         return Value::integer(qint32(d));
     }
     }
@@ -231,7 +240,7 @@ public:
         next();
         std::unique_ptr<Node> root = parseOr(0);
         if (root && m_tok.kind != Tok::End)
-            fail(tr("unerwartetes „%1“ bei Zeichen %2").arg(m_tok.text).arg(m_tok.pos + 1));
+            fail(tr("unerwartetes „%1“ bei Zeichen %2").arg(MessageText::excerpt(m_tok.text)).arg(m_tok.pos + 1));
         if (!m_error.isEmpty()) {
             if (error)
                 *error = tr("Ungültiger Filterausdruck: %1.").arg(m_error);
@@ -337,7 +346,7 @@ private:
         }
         m_tok.kind = Tok::Bad;
         m_tok.text = QStringView(m_s).mid(m_i, 1);
-        fail(tr("unerwartetes Zeichen „%1“ bei Zeichen %2").arg(c).arg(m_i + 1));
+        fail(tr("unerwartetes Zeichen „%1“ bei Zeichen %2").arg(MessageText::excerpt(QStringView(m_s).mid(m_i, 1))).arg(m_i + 1));
         m_i = n;
     }
 
@@ -429,22 +438,28 @@ private:
         while (m_error.isEmpty() && (m_tok.kind == Tok::Minus || m_tok.kind == Tok::Plus)) {
             const bool minus = m_tok.kind == Tok::Minus;
             next();
-            auto rhs = std::make_unique<Operand>();
-            if (!parseTerm(rhs.get(), depth))
+            Operand rhs;
+            if (!parseTerm(&rhs, depth))
                 return false;
             if (!minus) {
                 fail(tr("nur die Subtraktion ganzer Zahlen ist möglich"));
                 return false;
             }
-            auto lhs = std::make_unique<Operand>(std::move(*out));
-            *out = Operand();
-            out->kind = Operand::Kind::Sub;
-            out->a = std::move(lhs);
-            out->b = std::move(rhs);
-            if (!isIntegral(*out->a) || !isIntegral(*out->b)) {
+            if (out->kind != Operand::Kind::Sub) {
+                if (!isIntegral(*out)) {
+                    fail(tr("nur ganze Zahlen lassen sich subtrahieren"));
+                    return false;
+                }
+                Operand first = std::move(*out);
+                *out = Operand();
+                out->kind = Operand::Kind::Sub;
+                out->terms.push_back(std::move(first));
+            }
+            if (!isIntegral(rhs)) {
                 fail(tr("nur ganze Zahlen lassen sich subtrahieren"));
                 return false;
             }
+            out->terms.push_back(std::move(rhs));
         }
         return m_error.isEmpty();
     }
@@ -467,7 +482,7 @@ private:
     {
         const int f = m_table.fieldIndex(name);
         if (f < 0) {
-            fail(tr("Feld „%1“ nicht gefunden").arg(name));
+            fail(tr("Feld „%1“ nicht gefunden").arg(MessageText::excerpt(name)));
             return false;
         }
         out->kind = Operand::Kind::Field;
@@ -544,7 +559,7 @@ private:
                 // not a call: a field of that name
                 const int f = m_table.fieldIndex(fn);
                 if (f < 0) {
-                    fail(tr("Feld „%1“ nicht gefunden").arg(fn));
+                    fail(tr("Feld „%1“ nicht gefunden").arg(MessageText::excerpt(fn)));
                     return false;
                 }
                 out->kind = Operand::Kind::Field;
@@ -557,7 +572,7 @@ private:
             fail(tr("unerwartetes Ende des Ausdrucks"));
             return false;
         default:
-            fail(tr("unerwartetes „%1“ bei Zeichen %2").arg(m_tok.text).arg(m_tok.pos + 1));
+            fail(tr("unerwartetes „%1“ bei Zeichen %2").arg(MessageText::excerpt(m_tok.text)).arg(m_tok.pos + 1));
             return false;
         }
     }
@@ -567,7 +582,7 @@ private:
         bool ok = false;
         const int v = text.toInt(&ok);
         if (!ok) {
-            fail(tr("die Zahl %1 ist zu groß").arg(text));
+            fail(tr("die Zahl %1 ist zu groß").arg(MessageText::excerpt(text)));
             return false;
         }
         out->kind = Operand::Kind::Literal;
@@ -613,11 +628,11 @@ private:
             }
             if (!ok) {
                 if (type == FieldType::Date)
-                    fail(tr("„%1“ ist kein gültiges Datum (Feld „%2“)").arg(lit.quoted, fieldName));
+                    fail(tr("„%1“ ist kein gültiges Datum (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
                 else if (type == FieldType::Boolean)
-                    fail(tr("„%1“ ist kein Wahrheitswert (Feld „%2“)").arg(lit.quoted, fieldName));
+                    fail(tr("„%1“ ist kein Wahrheitswert (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
                 else
-                    fail(tr("„%1“ ist keine Zahl (Feld „%2“)").arg(lit.quoted, fieldName));
+                    fail(tr("„%1“ ist keine Zahl (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
                 return false;
             }
             lit.literal = v;
@@ -627,7 +642,7 @@ private:
         bool ok = true;
         const Value v = lit.literal.convertedTo(type, &ok);
         if (!ok || (type == FieldType::Date)) {
-            fail(tr("der Wert %1 passt nicht zum Feld „%2“").arg(lit.literal.toText(), fieldName));
+            fail(tr("der Wert %1 passt nicht zum Feld „%2“").arg(MessageText::excerpt(lit.literal.toText()), fieldName));
             return false;
         }
         lit.literal = v;

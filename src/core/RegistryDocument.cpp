@@ -162,36 +162,76 @@ QString lineError(qsizetype lineNo, const QString &what)
 
 } // namespace
 
+RegistryKey::RegistryKey(const QString &keyPath, const QList<RegistryValue> &keyValues)
+    : path(keyPath), values(keyValues)
+{
+}
+
+// The index is built again whenever the list is not the one it was built for;
+// a hit is checked against the list, so a stale index can only cost time.
+template <typename List, typename NameOf>
+qsizetype indexedPlace(const List &list, QHash<QString, qsizetype> &index, qsizetype &indexedSize,
+                       const typename List::value_type *&indexedData, const QString &name, NameOf nameOf)
+{
+    auto rebuild = [&] {
+        index.clear();
+        index.reserve(list.size());
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const QString folded = nameOf(list.at(i)).toCaseFolded();
+            if (!index.contains(folded)) // the first of a name wins, as a scan would
+                index.insert(folded, i);
+        }
+        indexedSize = list.size();
+        indexedData = list.constData();
+    };
+    if (indexedSize != list.size() || indexedData != list.constData())
+        rebuild();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto it = index.constFind(name.toCaseFolded());
+        if (it == index.cend())
+            return -1;
+        if (*it < list.size() && sameName(nameOf(list.at(*it)), name))
+            return *it;
+        rebuild();
+    }
+    return -1;
+}
+
+qsizetype RegistryKey::indexOf(const QString &name) const
+{
+    return indexedPlace(values, m_index, m_indexedSize, m_indexedData, name,
+                        [](const RegistryValue &v) -> const QString & { return v.name; });
+}
+
 const RegistryValue *RegistryKey::find(const QString &name) const
 {
-    for (const RegistryValue &v : values) {
-        if (sameName(v.name, name))
-            return &v;
-    }
-    return nullptr;
+    const qsizetype i = indexOf(name);
+    return i >= 0 ? &values.at(i) : nullptr;
 }
 
 void RegistryKey::set(const QString &name, quint32 type, const QByteArray &data)
 {
-    for (RegistryValue &v : values) {
-        if (sameName(v.name, name)) {
-            v.type = type;
-            v.data = data;
-            return;
-        }
+    const qsizetype i = indexOf(name);
+    if (i >= 0) {
+        RegistryValue &v = values[i];
+        v.type = type;
+        v.data = data;
+        m_indexedData = values.constData(); // writing may have unshared the list; the places are the same
+        return;
     }
     values.append(RegistryValue{name, type, data});
+    m_index.insert(name.toCaseFolded(), values.size() - 1);
+    m_indexedSize = values.size();
+    m_indexedData = values.constData();
 }
 
 bool RegistryKey::remove(const QString &name)
 {
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (sameName(values.at(i).name, name)) {
-            values.removeAt(i);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype i = indexOf(name);
+    if (i < 0)
+        return false;
+    values.removeAt(i); // the places behind it move: indexed again on the next look-up
+    return true;
 }
 
 bool RegistryDocument::isInTree(const QString &path, const QString &root)
@@ -202,22 +242,30 @@ bool RegistryDocument::isInTree(const QString &path, const QString &root)
         && sameName(QStringView(path).left(root.size()).toString(), root);
 }
 
+qsizetype RegistryDocument::indexOf(const QString &path) const
+{
+    return indexedPlace(keys, m_index, m_indexedSize, m_indexedData, path,
+                        [](const RegistryKey &k) -> const QString & { return k.path; });
+}
+
 const RegistryKey *RegistryDocument::key(const QString &path) const
 {
-    for (const RegistryKey &k : keys) {
-        if (sameName(k.path, path))
-            return &k;
-    }
-    return nullptr;
+    const qsizetype i = indexOf(path);
+    return i >= 0 ? &keys.at(i) : nullptr;
 }
 
 RegistryKey &RegistryDocument::ensureKey(const QString &path)
 {
-    for (RegistryKey &k : keys) {
-        if (sameName(k.path, path))
-            return k;
+    const qsizetype i = indexOf(path);
+    if (i >= 0) {
+        RegistryKey &k = keys[i];
+        m_indexedData = keys.constData(); // unsharing the list moves it, not its order
+        return k;
     }
-    keys.append(RegistryKey{path, {}});
+    keys.append(RegistryKey(path));
+    m_index.insert(path.toCaseFolded(), keys.size() - 1);
+    m_indexedSize = keys.size();
+    m_indexedData = keys.constData();
     return keys.last();
 }
 

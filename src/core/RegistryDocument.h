@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,15 +18,29 @@ struct RegistryValue
 
 struct RegistryKey
 {
+    RegistryKey() = default;
+    explicit RegistryKey(const QString &keyPath, const QList<RegistryValue> &keyValues = {});
+
     QString path; // full path as spelled in the file, e.g. HKEY_CURRENT_USER\SOFTWARE\...
 
-    // Names compare without regard to case, as in the registry.
+    // Names compare without regard to case, as in the registry; found by hash,
+    // since a key may hold hundreds of thousands of values.
     const RegistryValue *find(const QString &name) const;
-    // Replaces type and data of an existing value (keeping its spelling) or appends one.
+    // Replaces type and data of an existing value (keeping its spelling and
+    // place) or appends one.
     void set(const QString &name, quint32 type, const QByteArray &data);
     bool remove(const QString &name);
 
+    // In written order. Change them through set and remove; the look-up
+    // notices other changes of the list only by its size and storage.
     QList<RegistryValue> values;
+
+private:
+    qsizetype indexOf(const QString &name) const;
+
+    mutable QHash<QString, qsizetype> m_index; // case-folded name -> place in values
+    mutable qsizetype m_indexedSize = -1;
+    mutable const RegistryValue *m_indexedData = nullptr;
 };
 
 // A set of keys in the text form of the registry editor's export
@@ -46,6 +61,7 @@ public:
     // breaks or NUL characters go out as hex(1) so that every line stays one line.
     QByteArray toBytes() const;
 
+    // Paths compare without regard to case; found by hash.
     const RegistryKey *key(const QString &path) const;
     RegistryKey &ensureKey(const QString &path);
     // Removes the key and every key below it.
@@ -59,5 +75,15 @@ public:
     static QByteArray stringData(const QString &text);
     static QString textOf(const QByteArray &data);
 
+    // In written order. Kept apart from the look-up by path like
+    // RegistryKey::values: keys are added through ensureKey, and a list that
+    // changed its size or storage is indexed again.
     QList<RegistryKey> keys;
+
+private:
+    qsizetype indexOf(const QString &path) const;
+
+    mutable QHash<QString, qsizetype> m_index; // case-folded path -> place in keys
+    mutable qsizetype m_indexedSize = -1;
+    mutable const RegistryKey *m_indexedData = nullptr;
 };

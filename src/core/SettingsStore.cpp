@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Cp1252.h"
 #include "core/FileErrors.h"
+#include "core/MessageText.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,26 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *reason)
         return false;
     }
     return true;
+}
+
+// The values the program keeps as lists of lines.
+const QString kListNames[] = {QStringLiteral("Anrede"), QStringLiteral("kategorienplus"),
+                              QStringLiteral("kategorienminus"), QStringLiteral("bestandskonten")};
+
+QString typeText(quint32 type)
+{
+    switch (type) {
+    case RegistryDocument::String:
+    case RegistryDocument::ExpandString:
+        return QStringLiteral("Text");
+    case RegistryDocument::MultiString:
+        return QStringLiteral("mehrzeiliger Text");
+    case RegistryDocument::Dword:
+    case RegistryDocument::Qword:
+        return QStringLiteral("Zahl");
+    default:
+        return QStringLiteral("Wert vom Typ %1").arg(type);
+    }
 }
 
 QStringList splitLines(const QString &text)
@@ -127,6 +148,14 @@ void SettingsStore::load()
                 bytes.isEmpty() ? std::optional<RegistryDocument>(RegistryDocument()) : RegistryDocument::parse(bytes, &reason);
             if (doc) {
                 m_doc = std::move(*doc);
+                // A list kept with another type is somebody's data; it is
+                // read as empty, so the user must hear why his list is gone.
+                QStringList wrong;
+                for (const QString &list : kListNames) {
+                    if (const RegistryValue *v = find(QString(), list); v && v->type != RegistryDocument::Binary)
+                        wrong << notAList(*v);
+                }
+                m_startupMessage = wrong.join(u'\n');
             } else {
                 // Keep the damaged file for the user instead of overwriting it with defaults.
                 const QString base = m_path + QStringLiteral(".defekt-")
@@ -265,15 +294,22 @@ bool SettingsStore::writeBool(const QString &name, bool value)
     return writeInteger(name, value ? 1 : 0);
 }
 
+QString SettingsStore::notAList(const RegistryValue &value) const
+{
+    return QStringLiteral("Der Einstellungswert „%1“ ist nicht als Liste gespeichert, sondern als %2. Die Liste "
+                          "bleibt leer und wird nicht gespeichert, damit der Wert erhalten bleibt, bis er in „%3“ "
+                          "berichtigt oder gelöscht ist.")
+        .arg(MessageText::excerpt(value.name), typeText(value.type), native(m_path));
+}
+
 QStringList SettingsStore::readStringList(const QString &name, QString *error) const
 {
     const RegistryValue *v = find(QString(), name);
     if (!v)
         return {};
     if (v->type != RegistryDocument::Binary) {
-        if (error) {
-            *error = QStringLiteral("Der Einstellungswert „%1“ ist nicht als Liste gespeichert.").arg(v->name);
-        }
+        if (error)
+            *error = notAList(*v);
         return {};
     }
     return splitLines(Cp1252::decode(v->data));
@@ -281,6 +317,11 @@ QStringList SettingsStore::readStringList(const QString &name, QString *error) c
 
 bool SettingsStore::writeStringList(const QString &name, const QStringList &lines)
 {
+    // a list read as empty for its type must not replace what is stored
+    if (const RegistryValue *old = find(QString(), name); old && old->type != RegistryDocument::Binary) {
+        m_lastError = notAList(*old);
+        return false;
+    }
     QByteArray data;
     for (const QString &line : lines) {
         data += Cp1252::encode(line);

@@ -26,7 +26,8 @@ public:
     SettingsStore &operator=(const SettingsStore &) = delete;
 
     QString filePath() const { return m_path; }
-    // Set when the file found at start could not be read; empty otherwise.
+    // Set when the file found at start could not be read, or holds one of
+    // the program's lists with another type; empty otherwise.
     QString startupMessage() const { return m_startupMessage; }
     QString lastError() const { return m_lastError; }
 
@@ -38,7 +39,9 @@ public:
     bool readBool(const QString &name, bool defaultValue) const;
     bool writeBool(const QString &name, bool value);
     // A value stored with another type than a byte string reads as an empty
-    // list; error (when given) then receives a German message.
+    // list; error (when given) then receives a German message. Such a value
+    // is never replaced by a list: the write fails with that message. The
+    // program's own lists of that kind are named in startupMessage().
     QStringList readStringList(const QString &name, QString *error = nullptr) const;
     bool writeStringList(const QString &name, const QStringList &lines);
 
@@ -177,6 +180,7 @@ public:
 
 private:
     const RegistryValue *find(const QString &subkey, const QString &name) const;
+    QString notAList(const RegistryValue &value) const;
     std::optional<qint64> readCurrency(const QString &subkey, const QString &name) const;
     std::optional<qint32> readDword(const QString &subkey, const QString &name) const;
     bool writeValue(const QString &subkey, const QString &name, quint32 type, const QByteArray &data);

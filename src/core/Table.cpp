@@ -1,6 +1,7 @@
 #include "core/Table.h"
 
 #include "core/Filter.h"
+#include "core/MessageText.h"
 
 #include <QCoreApplication>
 
@@ -1034,7 +1035,7 @@ void Table::setIndexFieldNames(const QString &names)
         return;
     std::vector<int> fields;
     if (!m_fields.empty() && !parseFieldList(names, &fields)) {
-        m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(names);
+        m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(MessageText::excerpt(names));
         return;
     }
     if (m_state != State::Inactive)
