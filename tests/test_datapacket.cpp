@@ -4,10 +4,14 @@
 #include "TableFixture.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -487,4 +491,58 @@ TEST(Datapacket, InvalidUtf8InAFileDeclaredUtf8IsRefusedWithItsPosition)
     EXPECT_FALSE(members.isActive());
     EXPECT_TRUE(Datapacket::close(members, &error));
     EXPECT_EQ(fileBytes(path), umlaut);
+}
+
+TEST(Datapacket, EverySaveWritesTheFileAndAnUnchangedTableGivesTheSameBytes)
+{
+    QTemporaryDir dir;
+    Table t;
+    fillSmallMembers(t);
+    t.setFileName(dir.filePath(QStringLiteral("m.xml")));
+    auto fileBytes = [&] {
+        QFile f(t.fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto age = [&](const QByteArray &bytes) {
+        QFile f(t.fileName());
+        if (!bytes.isNull()) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    };
+    QString error;
+    ASSERT_TRUE(Datapacket::save(t, &error)) << error.toStdString();
+    const QByteArray first = fileBytes();
+    ASSERT_EQ(first, Datapacket::serialize(t));
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before;
+        bool tableChanged;
+    } cases[] = {
+        {"nothing changed", [] {}, false},
+        {"the file is old", [&] { age(QByteArray()); }, false},
+        {"someone else wrote the file", [&] { age("kaputt"); }, false},
+        {"same size, other bytes", [&] { age(QByteArray(first.size(), 'x')); }, false},
+        {"the file is gone", [&] { QFile::remove(t.fileName()); }, false},
+        {"a record changed", [&] { t.first(); ASSERT_TRUE(t.edit()); t.setString(u"Vorname", QStringLiteral("Zoe")); ASSERT_TRUE(t.post()); }, true},
+        {"the key changed", [&] { t.setUniqueKey(-1); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+        ASSERT_TRUE(Datapacket::save(t, &error)) << error.toStdString();
+        EXPECT_GT(QFileInfo(t.fileName()).lastModified(), before); // written again, every time
+        EXPECT_EQ(fileBytes(), Datapacket::serialize(t));
+        if (!c.tableChanged) {
+            EXPECT_EQ(Datapacket::serialize(t), first);
+        }
+        EXPECT_FALSE(t.isModified());
+    }
+    EXPECT_NE(fileBytes(), first);
 }

@@ -1146,6 +1146,17 @@ bool readFile(Table &table, const QString &path, QString *error)
     return true;
 }
 
+bool writeBytes(const QByteArray &bytes, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !FileErrors::writeAll(file, bytes) || !file.commit()) {
+        if (error)
+            *error = fileError(path, FileErrors::reason(file));
+        return false;
+    }
+    return true;
+}
+
 bool writeFile(const Table &table, const QString &path, QString *error)
 {
     QSaveFile file(path);
@@ -1183,8 +1194,30 @@ bool save(Table &table, QString *error)
     }
     if (!table.checkBrowseMode(error))
         return false;
-    if (!writeFile(table, table.fileName(), error))
+    const QString path = table.fileName();
+    // Nothing changed since our last write and the file is still that one:
+    // its bytes are what serializing would give again.
+    const Table::WrittenFile &last = table.writtenFile();
+    QByteArray same;
+    if (last.generation == table.generation() && last.path == path) {
+        const QFileInfo info(path);
+        if (info.size() == last.size && info.lastModified() == last.modified) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                same = file.readAll();
+                if (same.size() != last.size)
+                    same.clear();
+            }
+        }
+    }
+    if (!same.isEmpty()) {
+        if (!writeBytes(same, path, error))
+            return false;
+    } else if (!writeFile(table, path, error)) {
         return false;
+    }
+    const QFileInfo written(path);
+    table.setWrittenFile({table.generation(), path, written.size(), written.lastModified()});
     table.setModified(false);
     table.setHoldsFile(true);
     return true;

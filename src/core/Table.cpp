@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <string_view>
 
 struct Table::LookupIndex
 {
@@ -84,19 +85,16 @@ char16_t primaryWeight(char16_t c, char16_t *extra)
     return QChar(c).toLower().unicode();
 }
 
-// The primary weights of a text in a row: comparing two keys as strings
+// Appends the primary weights of a text: comparing two such keys as strings
 // compares the texts as comparePrimary() does.
-std::u16string collationKey(const QString &s)
+void appendCollationKey(std::u16string &arena, const QString &s)
 {
-    std::u16string key;
-    key.reserve(size_t(s.size()));
     for (QChar c : s) {
         char16_t extra;
-        key.push_back(primaryWeight(c.unicode(), &extra));
+        arena.push_back(primaryWeight(c.unicode(), &extra));
         if (extra)
-            key.push_back(extra);
+            arena.push_back(extra);
     }
-    return key;
 }
 
 int comparePrimary(const QString &a, const QString &b)
@@ -184,8 +182,10 @@ void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
 
 void Table::setFileOrder(std::vector<int> order)
 {
-    if (order.size() == m_fields.size())
+    if (order.size() == m_fields.size()) {
         m_fileOrder = std::move(order);
+        ++m_generation;
+    }
 }
 
 int Table::fieldIndex(QStringView name) const
@@ -308,7 +308,9 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
     const size_t n = list.size(), k = fields.size();
     std::vector<quint8> kinds(n * k);
     std::vector<qint64> nums(n * k);
-    std::vector<std::u16string> keys;
+    // the keys of all records in one arena: key i is [keyAt[i], keyAt[i + 1])
+    std::u16string arena;
+    std::vector<size_t> keyAt;
     std::vector<QString> texts;
     Value scratch;
     for (size_t i = 0; i < n; ++i) {
@@ -319,8 +321,9 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
                 kinds[at] = Null;
             } else if (v.kind() == Value::Kind::Text) {
                 kinds[at] = Text;
-                nums[at] = qint64(keys.size());
-                keys.push_back(collationKey(v.rawText()));
+                nums[at] = qint64(texts.size());
+                keyAt.push_back(arena.size());
+                appendCollationKey(arena, v.rawText());
                 texts.push_back(v.rawText());
             } else {
                 kinds[at] = Number;
@@ -328,6 +331,10 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
             }
         }
     }
+    keyAt.push_back(arena.size());
+    auto key = [&](qint64 i) {
+        return std::u16string_view(arena.data() + keyAt[size_t(i)], keyAt[size_t(i) + 1] - keyAt[size_t(i)]);
+    };
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
@@ -340,9 +347,9 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
             }
             int c = 0;
             if (kinds[x] == Text && kinds[y] == Text) {
-                const std::u16string &kx = keys[size_t(nums[x])], &ky = keys[size_t(nums[y])];
-                c = kx.compare(ky);
-                if (c == 0)
+                c = key(nums[x]).compare(key(nums[y]));
+                // equal keys: the same name mostly, else the case decides
+                if (c == 0 && texts[size_t(nums[x])] != texts[size_t(nums[y])])
                     c = collate(texts[size_t(nums[x])], texts[size_t(nums[y])]);
             } else {
                 const qint64 p = kinds[x] == Text ? 0 : nums[x], q = kinds[y] == Text ? 0 : nums[y];

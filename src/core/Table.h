@@ -2,6 +2,7 @@
 
 #include "core/Value.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -112,10 +113,18 @@ public:
     const std::vector<int> &fileOrder() const { return m_fileOrder; }
     void setFileOrder(std::vector<int> order);
     // The field whose values must be unique (-1: none). Empty values are not checked.
-    void setUniqueKey(int field) { m_uniqueField = field; }
+    void setUniqueKey(int field)
+    {
+        m_uniqueField = field;
+        ++m_generation;
+    }
     int uniqueKey() const { return m_uniqueField; }
     // Fields of the order written into new files (empty: none).
-    void setDefaultOrder(std::vector<int> fields) { m_defaultOrder = std::move(fields); }
+    void setDefaultOrder(std::vector<int> fields)
+    {
+        m_defaultOrder = std::move(fields);
+        ++m_generation;
+    }
     const std::vector<int> &defaultOrder() const { return m_defaultOrder; }
 
     // --- life cycle ----------------------------------------------------------
@@ -149,6 +158,18 @@ public:
     void endBulkInsert();
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
+    // What the last write of the table left on disk: the records' generation
+    // then, and the file as it stood after the write. While neither changed,
+    // a save may write the same bytes again without serializing.
+    struct WrittenFile
+    {
+        quint64 generation = ~quint64(0);
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    const WrittenFile &writtenFile() const { return m_writtenFile; }
+    void setWrittenFile(WrittenFile written) { m_writtenFile = std::move(written); }
 
     // --- view and cursor ---------------------------------------------------
     int recordCount() const { return int(m_view.size()); }
@@ -357,6 +378,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_schema = 0; // counts replacements of the fields
     mutable Value m_textScratch;
+    WrittenFile m_writtenFile;
 
     mutable std::unordered_map<std::string, std::unique_ptr<LookupIndex>> m_lookups;
     mutable std::unordered_map<QString, std::vector<int>> m_fieldLists;
