@@ -1,5 +1,6 @@
 // Reading and writing the XML datapacket table files.
 #include "core/Datapacket.h"
+#include "core/Money.h"
 
 #include "TableFixture.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -545,4 +547,29 @@ TEST(Datapacket, EverySaveWritesTheFileAndAnUnchangedTableGivesTheSameBytes)
         EXPECT_FALSE(t.isModified());
     }
     EXPECT_NE(fileBytes(), first);
+}
+
+TEST(Datapacket, AmountsAreWrittenAsTheMoneyTextOfTheFileFormat)
+{
+    // the writer's own formatting must give the same text as Money::toPacketText
+    std::vector<qint64> amounts = {0, 1, -1, 5, 10, 100, 1000, 10000, -10000, 12345, 125000, -32500, 99999999,
+                                   999999999999999, -999999999999999, 1000000000000000, -1000000000000000,
+                                   123456789012345678, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (qint64 p = 7; p < 1000000000000000000 / 13; p *= 13)
+        amounts.push_back(p % 2 ? p : -p);
+    Table t;
+    t.setFields({FieldDef::currency(QStringLiteral("Betrag"))});
+    std::vector<Row> rows;
+    for (qint64 a : amounts)
+        rows.push_back({Value::money(a)});
+    t.setRows(std::move(rows));
+    const QByteArray bytes = Datapacket::serialize(t);
+    qsizetype at = 0;
+    for (qint64 a : amounts) {
+        SCOPED_TRACE(a);
+        at = bytes.indexOf("Betrag=\"", at + 1);
+        ASSERT_GE(at, 0);
+        const qsizetype start = at + 8, end = bytes.indexOf('"', start);
+        EXPECT_EQ(QString::fromLatin1(bytes.mid(start, end - start)), Money::toPacketText(a));
+    }
 }

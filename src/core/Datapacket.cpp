@@ -827,6 +827,65 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// The rows of a file written straight into the buffer: room is made once per
+// value, not once per piece.
+class RowWriter
+{
+public:
+    explicit RowWriter(QByteArray &out) : m_out(out), m_len(out.size()) {}
+    char *room(qsizetype n)
+    {
+        if (m_len + n > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_len + n + 4096));
+        return m_out.data() + m_len;
+    }
+    void done(const char *end) { m_len = end - m_out.constData(); }
+    void append(const char *s, qsizetype n)
+    {
+        char *p = room(n);
+        std::memcpy(p, s, size_t(n));
+        m_len += n;
+    }
+    void append(const QByteArray &b) { append(b.constData(), b.size()); }
+    void appendText(const QString &text)
+    {
+        m_out.resize(m_len);
+        appendEscaped(m_out, text);
+        m_len = m_out.size();
+    }
+    void finish() { m_out.resize(m_len); }
+
+private:
+    QByteArray &m_out;
+    qsizetype m_len;
+};
+
+// An amount as the file writes it (Money::toPacketText), without temporary
+// strings for every amount below 10^12 euros.
+char *writeMoney(char *p, qint64 v)
+{
+    const bool negative = v < 0;
+    const quint64 a = negative ? quint64(0) - quint64(v) : quint64(v);
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, a / 10000).ptr;
+    unsigned frac = unsigned(a % 10000);
+    if (frac) {
+        *p++ = '.';
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int d = digits - 1; d >= 0; --d) {
+            p[d] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += digits;
+    }
+    return p;
+}
+
 const char *fieldTypeText(FieldType t)
 {
     switch (t) {
@@ -1045,9 +1104,10 @@ QByteArray serialize(const Table &table)
     attrPrefixes.reserve(attrNames.size());
     for (const QByteArray &a : attrNames)
         attrPrefixes.push_back(' ' + a + "=\"");
+    RowWriter w(out);
     for (int i = 0; i < table.storedRowCount(); ++i) {
         const int slot = table.storedSlot(i);
-        out += "<ROW";
+        w.append("<ROW", 4);
         Value scratch;
         for (size_t k = 0; k < order.size(); ++k) {
             const int f = order[k];
@@ -1056,16 +1116,27 @@ QByteArray serialize(const Table &table)
             const Value &v = table.cell(slot, f, scratch);
             if (v.isNull())
                 continue;
-            out += attrPrefixes[k]; // ` Name="`
-            switch (v.kind()) {
-            case Value::Kind::Integer: {
-                char buf[24];
-                const auto end = std::to_chars(buf, buf + sizeof buf, v.rawNumber()).ptr;
-                out.append(buf, end - buf);
-                break;
+            const QByteArray &prefix = attrPrefixes[k]; // ` Name="`
+            if (v.kind() == Value::Kind::Text) {
+                w.append(prefix);
+                w.appendText(v.rawText());
+                w.append("\"", 1);
+                continue;
             }
+            if (v.kind() == Value::Kind::Integer
+                || (v.kind() == Value::Kind::Money && v.rawNumber() > -1000000000000000 && v.rawNumber() < 1000000000000000)) {
+                char *p = w.room(prefix.size() + 32);
+                std::memcpy(p, prefix.constData(), size_t(prefix.size()));
+                p += prefix.size();
+                p = v.kind() == Value::Kind::Integer ? std::to_chars(p, p + 24, v.rawNumber()).ptr : writeMoney(p, v.rawNumber());
+                *p++ = '"';
+                w.done(p);
+                continue;
+            }
+            w.append(prefix);
+            switch (v.kind()) {
+            case Value::Kind::Integer:
             case Value::Kind::Text:
-                appendEscaped(out, v.rawText());
                 break;
             case Value::Kind::Date: {
                 const QDate d = v.toDate();
@@ -1082,27 +1153,31 @@ QByteArray serialize(const Table &table)
                         }
                         k += widths[part];
                     }
-                    out.append(buf, 8);
+                    w.append(buf, 8);
                 } else {
-                    out += QByteArray::number(d.year()).rightJustified(4, '0')
-                           + QByteArray::number(d.month()).rightJustified(2, '0')
-                           + QByteArray::number(d.day()).rightJustified(2, '0');
+                    w.append(QByteArray::number(d.year()).rightJustified(4, '0')
+                             + QByteArray::number(d.month()).rightJustified(2, '0')
+                             + QByteArray::number(d.day()).rightJustified(2, '0'));
                 }
                 break;
             }
             case Value::Kind::Boolean:
-                out += v.rawNumber() ? "TRUE" : "FALSE";
+                if (v.rawNumber())
+                    w.append("TRUE", 4);
+                else
+                    w.append("FALSE", 5);
                 break;
             case Value::Kind::Money:
-                out += Money::toPacketText(v.rawNumber()).toLatin1();
+                w.append(Money::toPacketText(v.rawNumber()).toLatin1());
                 break;
             case Value::Kind::Null:
                 break;
             }
-            out += '"';
+            w.append("\"", 1);
         }
-        out += "/>";
+        w.append("/>", 2);
     }
+    w.finish();
     out += "</ROWDATA></DATAPACKET>\r\n";
     return out;
 }

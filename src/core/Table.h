@@ -191,9 +191,6 @@ public:
     // Value of a stored row (computed fields are computed).
     Value slotValue(int slot, int field) const;
     Value valueAt(int viewPos, int field) const { return slotValue(m_view[size_t(viewPos)], field); }
-    // A stored field by reference, computed ones through scratch. Only the
-    // filter evaluation still reads this way; everything else reads records.
-    const Value &cell(int slot, int field, Value &scratch) const;
     // Readers of a stored record without copies, for loops over many records.
     RecordRef record(int slot) const;
     bool isNull(int slot, int field) const { return record(slot).isNull(field); }
@@ -309,6 +306,8 @@ private:
     friend class RecordRef;
     friend class RecordView;
 
+    // A stored field by reference, computed ones through scratch.
+    const Value &cell(int slot, int field, Value &scratch) const;
     // Sorts slots by the fields, each record's sort key computed once;
     // equal records keep their order.
     void sortSlots(std::vector<int> &list, const std::vector<int> &fields) const;
