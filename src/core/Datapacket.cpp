@@ -847,11 +847,51 @@ public:
         m_len += n;
     }
     void append(const QByteArray &b) { append(b.constData(), b.size()); }
+    // As appendEscaped() does it; no character takes more than ten bytes.
     void appendText(const QString &text)
     {
-        m_out.resize(m_len);
-        appendEscaped(m_out, text);
-        m_len = m_out.size();
+        const qsizetype n = text.size();
+        char *p = room(n * 10);
+        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = src[i];
+            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF)) {
+                *p++ = char(c);
+                continue;
+            }
+            const char *named = nullptr;
+            switch (c) {
+            case '&': named = "&amp;"; break;
+            case '<': named = "&lt;"; break;
+            case '>': named = "&gt;"; break;
+            case '"': named = "&quot;"; break;
+            case '\'': named = "&apos;"; break;
+            case '\r': named = "&#013;"; break;
+            case '\n': named = "&#010;"; break;
+            case '\t': named = "&#009;"; break;
+            case '\\': named = "&#092;"; break;
+            default: break;
+            }
+            if (named) {
+                const size_t len = std::strlen(named);
+                std::memcpy(p, named, len);
+                p += len;
+                continue;
+            }
+            uint code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+                code = QChar::surrogateToUcs4(c, src[i + 1]); // one reference for the whole character
+                ++i;
+            } else if (const int b = Cp1252::byteFor(c); b >= 0) {
+                *p++ = char(b);
+                continue;
+            }
+            *p++ = '&';
+            *p++ = '#';
+            p = std::to_chars(p, p + 8, code).ptr;
+            *p++ = ';';
+        }
+        done(p);
     }
     void finish() { m_out.resize(m_len); }
 
