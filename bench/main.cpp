@@ -18,7 +18,10 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -47,6 +50,7 @@ struct Options
     bool half = true;
     bool references = true;
     std::string only; // run only the cases whose names contain this
+    QString memoryOf;  // internal: load the table files in this folder and report the memory
 };
 
 // One timed case: the CPU time of every run (the first one in a fresh
@@ -193,7 +197,7 @@ struct Runner
     }
 };
 
-OurRun runOurs(int members, int runs, const std::string &only)
+OurRun runOurs(int members, int runs, const std::string &only, const QString &keepFilesIn)
 {
     OurRun out;
     Results &r = out.results;
@@ -235,6 +239,19 @@ OurRun runOurs(int members, int runs, const std::string &only)
                 die(e);
             return (long long)table->storedRowCount();
         });
+        // the one-minute save after a record changed: the whole table is serialized
+        run(std::string("save ") + t.name + " after a change",
+            [&] {
+                table->first();
+                if (!table->edit() || !table->setValue(0, table->value(0)) || !table->post())
+                    die(QStringLiteral("cannot change a record"));
+            },
+            [&] {
+                QString e;
+                if (!Datapacket::save(*table, &e))
+                    die(e);
+                return (long long)table->storedRowCount();
+            });
         run(std::string("serialize ") + t.name, nullptr, [&] { return (long long)Datapacket::serialize(*table).size(); });
     }
     for (const auto &t : tables) {
@@ -249,6 +266,14 @@ OurRun runOurs(int members, int runs, const std::string &only)
     out.memberBytes = readAll(data.ClientDataSet1->fileName());
     out.bookingBytes = readAll(data.ClientDataSet5->fileName());
     out.paymentBytes = readAll(data.ClientDataBetrag2->fileName());
+    if (!keepFilesIn.isEmpty()) {
+        for (const Table *t : {data.ClientDataSet1, data.ClientDataSet5, data.ClientDataBetrag2}) {
+            const QString to = QDir(keepFilesIn).filePath(QFileInfo(t->fileName()).fileName());
+            QFile::remove(to);
+            if (!QFile::copy(t->fileName(), to))
+                die(QStringLiteral("cannot copy %1").arg(t->fileName()));
+        }
+    }
 
     // where a member load spends its time: reading, parsing, dropping the old
     // rows, fitting the new ones into the table
@@ -292,6 +317,22 @@ OurRun runOurs(int members, int runs, const std::string &only)
     const int idField = m.fieldIndex(u"ID");
     for (int pos = 0; pos < m.recordCount(); ++pos)
         out.memberIds.push_back(m.valueAt(pos, idField).toInt());
+
+    // the member grid sorted by a column title: a text column against a date column
+    for (const char *field : {"Nachname", "EintrittDatum"}) {
+        run(std::string("sort members by ") + field, [&] { m.setIndexFieldNames(QString()); }, [&] {
+            m.setIndexFieldNames(QString::fromLatin1(field));
+            return (long long)m.recordCount();
+        });
+    }
+    m.setIndexFieldNames(QString());
+    run("sort view by Nachname (own view)", nullptr, [&] {
+        RecordView view(m);
+        if (!view.setOrder(QStringLiteral("Nachname")))
+            die(QStringLiteral("view order refused"));
+        view.update();
+        return (long long)view.count();
+    });
 
     const QString evaluation = evaluationFilter();
     run("filter evaluation", [&] { resetFilter(m); }, [&] { return timedFilter(m, evaluation, idField); });
@@ -467,11 +508,10 @@ public:
         exec(create + ")");
         exec("BEGIN");
         sqlite3_stmt *st = prepare(insert + ")");
-        Value scratch;
         for (int i = 0; i < t.storedRowCount(); ++i) {
-            const int slot = t.storedSlot(i);
+            const RecordRef rec = t.record(t.storedSlot(i));
             for (size_t k = 0; k < fields.size(); ++k) {
-                const Value &v = t.cell(slot, fields[k], scratch);
+                const Value v = rec.value(fields[k]);
                 const int col = int(k) + 1;
                 if (v.isNull()) {
                     sqlite3_bind_null(st, col);
@@ -668,7 +708,7 @@ Suite decode(const std::string &text)
 // Each size runs in a process of its own: a fresh heap, so no size pays (or
 // saves) another's page faults. The references run in the same process, right
 // after our cases, so both see the same load on the machine.
-Suite runSuiteInChild(int members, int runs, const std::string &only, bool references)
+Suite runSuiteInChild(int members, int runs, const std::string &only, bool references, const QString &keepFilesIn)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -682,7 +722,7 @@ Suite runSuiteInChild(int members, int runs, const std::string &only, bool refer
         close(fds[0]);
         Suite s;
         {
-            OurRun ours = runOurs(members, runs, only);
+            OurRun ours = runOurs(members, runs, only, keepFilesIn);
             s.ours = std::move(ours.results);
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
@@ -773,6 +813,8 @@ Options parseOptions(int argc, char **argv)
             o.references = false;
         else if (a == "--only" && i + 1 < argc)
             o.only = argv[++i];
+        else if (a == "--memory-of" && i + 1 < argc)
+            o.memoryOf = QString::fromLocal8Bit(argv[++i]);
         else {
             std::printf("usage: gildora_bench [--members N] [--runs N] [--rounds N] [--no-half] [--no-reference] [--only TEXT]\n"
                         "  N members, 5N bookings, 10N payments (default 20000); each case runs --runs times\n"
@@ -786,11 +828,41 @@ Options parseOptions(int argc, char **argv)
 
 } // namespace
 
+long statusKiB(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// A fresh process that loads the three table files: what they cost in memory
+// beyond an empty data module, at the peak and once loaded.
+int reportMemoryOf(const QString &folder)
+{
+    TDataModule1 data(folder);
+    const long before = statusKiB("VmRSS:");
+    QString error;
+    for (Table *t : {data.ClientDataSet1, data.ClientDataSet5, data.ClientDataBetrag2}) {
+        if (!Datapacket::load(*t, &error))
+            die(error);
+    }
+    std::printf("%ld %ld %ld\n", before, statusKiB("VmHWM:"), statusKiB("VmRSS:"));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Options opt = parseOptions(argc, argv);
+    if (!opt.memoryOf.isEmpty())
+        return reportMemoryOf(opt.memoryOf);
     const int halfMembers = opt.members / 2;
+    QTemporaryDir filesDir;
 
     std::printf("gildora_bench: %d members, %d bookings, %d payments; CPU ms of %d runs x %d rounds per case\n"
                 "(median and fastest run; verdicts use the fastest, which other work on the machine cannot slow)\n",
@@ -800,8 +872,9 @@ int main(int argc, char **argv)
     Suite full, half;
     for (int round = 0; round < opt.rounds; ++round) {
         if (opt.half && halfMembers > 0)
-            half.merge(runSuiteInChild(halfMembers, opt.runs, opt.only, false));
-        full.merge(runSuiteInChild(opt.members, opt.runs, opt.only, opt.references));
+            half.merge(runSuiteInChild(halfMembers, opt.runs, opt.only, false, QString()));
+        full.merge(runSuiteInChild(opt.members, opt.runs, opt.only, opt.references,
+                                   round == 0 ? filesDir.path() : QString()));
     }
     const Results &refs = full.refs;
     std::printf("files: members %.1f MB, bookings %.1f MB, payments %.1f MB\n", double(full.fileBytes[0]) / 1e6,
@@ -819,11 +892,17 @@ int main(int argc, char **argv)
         {"load bookings", "pugixml parse", ReportRow::WithinTwice},
         {"load payments", "pugixml parse", ReportRow::WithinTwice},
         {"save members", "pugixml save", ReportRow::None},
+        {"save members after a change", "pugixml save", ReportRow::None},
         {"serialize members", "pugixml save", ReportRow::None},
         {"save bookings", "pugixml save", ReportRow::None},
+        {"save bookings after a change", "pugixml save", ReportRow::None},
         {"serialize bookings", "pugixml save", ReportRow::None},
         {"save payments", "pugixml save", ReportRow::None},
+        {"save payments after a change", "pugixml save", ReportRow::None},
         {"serialize payments", "pugixml save", ReportRow::None},
+        {"sort members by Nachname", "", ReportRow::None},
+        {"sort members by EintrittDatum", "", ReportRow::None},
+        {"sort view by Nachname (own view)", "", ReportRow::None},
         {"filter evaluation", "SQLite", ReportRow::NoSlower},
         {"filter ID<> chain", "SQLite", ReportRow::NoSlower},
         {"  chain: parse only", "", ReportRow::None},
@@ -915,6 +994,51 @@ int main(int argc, char **argv)
                         fmt(b->second.median()).c_str(), ratioText(a->second.median(), b->second.median()).c_str(),
                         fmt(a->second.min()).c_str(), fmt(b->second.min()).c_str(),
                         ratioText(a->second.min(), b->second.min()).c_str(), verdict.c_str());
+        }
+    }
+
+    // the goals that compare our own numbers
+    std::printf("\nratios\n");
+    auto ownRatio = [&](const std::string &label, const char *a, const char *b, double goal) {
+        const auto x = full.ours.find(a), y = full.ours.find(b);
+        if (x == full.ours.end() || y == full.ours.end() || y->second.min() <= 0)
+            return;
+        const double r = x->second.min() / y->second.min();
+        const double rMedian = y->second.median() > 0 ? x->second.median() / y->second.median() : 0.0;
+        if (goal <= 0) { // shown, no goal of its own
+            std::printf("%s %7.2f  (fastest runs, median %.2f)\n", pad(label, 44).c_str(), r, rMedian);
+            return;
+        }
+        const bool ok = r <= goal;
+        std::printf("%s %7.2f  (fastest runs, median %.2f)  goal <= %.1f: %s\n", pad(label, 44).c_str(), r, rMedian,
+                    goal, ok ? "ok" : "MISSED");
+        if (!ok)
+            missed.push_back(label);
+    };
+    for (const char *t : {"members", "bookings", "payments"}) {
+        ownRatio(std::string("save ") + t + " (unchanged) / load", (std::string("save ") + t).c_str(),
+                 (std::string("load ") + t).c_str(), 1.0);
+        ownRatio(std::string("save ") + t + " after a change / load", (std::string("save ") + t + " after a change").c_str(),
+                 (std::string("load ") + t).c_str(), 1.0);
+    }
+    ownRatio("sort members by Nachname / by EintrittDatum", "sort members by Nachname",
+             "sort members by EintrittDatum", 0);
+    if (opt.only.empty()) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-of"), filesDir.path()});
+        child.waitForFinished(-1);
+        const QList<QByteArray> kib = child.readAllStandardOutput().trimmed().split(' ');
+        const double fileKiB = double(full.fileBytes[0] + full.fileBytes[1] + full.fileBytes[2]) / 1024.0;
+        if (kib.size() == 3 && fileKiB > 0) {
+            const double peak = double(kib[1].toLong() - kib[0].toLong()), held = double(kib[2].toLong() - kib[0].toLong());
+            const bool ok = peak / fileKiB <= 3.0;
+            std::printf("%s %7.2f  (%.1f MiB at the peak, %.1f MiB held, files %.1f MiB)  goal <= 3.0: %s\n",
+                        pad("memory of the three loaded tables / files", 44).c_str(), peak / fileKiB, peak / 1024.0,
+                        held / 1024.0, fileKiB / 1024.0, ok ? "ok" : "MISSED");
+            if (!ok)
+                missed.push_back("memory of the three loaded tables");
+        } else {
+            std::printf("memory of the loaded tables: no answer from the child process\n");
         }
     }
 

@@ -33,10 +33,10 @@ std::unique_ptr<Table> makeTable()
                   FieldDef::date(QStringLiteral("Austrittdatum")), FieldDef::currency(QStringLiteral("Betrag")),
                   FieldDef::boolean(QStringLiteral("DTAUS")), FieldDef::string(QStringLiteral("Empfaenger/Absender"), 40),
                   FieldDef::computedField(QStringLiteral("Name"), FieldType::String, 51, FieldType::String)});
-    t->calcField = [](const Table &, const Row &row, int field) {
+    t->calcField = [](const Table &, const RecordRef &rec, int field) {
         if (field != Name)
             return Value();
-        return Value::text((row[Vorname].toText() + u' ' + row[Nachname].toText()).trimmed());
+        return Value::text((rec.text(Vorname).toString() + u' ' + rec.text(Nachname).toString()).trimmed());
     };
     const auto s = [](const char *text) { return Value::text(QString::fromUtf8(text)); };
     const auto d = [](int y, int m, int day) { return Value::date(QDate(y, m, day)); };

@@ -387,6 +387,32 @@ TEST_F(BookkeepingTest, NamesTheListsCannotHoldAreRefusedBeforeSaving)
     EXPECT_EQ(list(List::Stock).size(), 2);
 }
 
+TEST_F(BookkeepingTest, SavingABookingWritesTheSettingsOnce)
+{
+    using BookingAccounts::List;
+    struct Case
+    {
+        const char *marker;
+        const char *category;
+        const char *account;
+    } cases[] = {
+        {"E", "Sommerfest", "Kasse"}, // new category and new account: two lists and a balance
+        {"A", "Strom", "Bank"},
+        {"E", "Sommerfest", "Kasse"}, // nothing new: the balance only
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        const int before = settings.saveCount();
+        ASSERT_TRUE(book(QString::fromUtf8(c.marker), cents(5), QString::fromUtf8(c.account), QString::fromUtf8(c.category)));
+        EXPECT_EQ(settings.saveCount() - before, 1);
+        EXPECT_TRUE(list(c.marker[0] == 'E' ? List::Income : List::Expense).contains(QString::fromUtf8(c.category)));
+        EXPECT_TRUE(list(List::Stock).contains(QString::fromUtf8(c.account)));
+    }
+    EXPECT_EQ(balance(kKasse), cents(10));
+    EXPECT_EQ(balance(kBank), cents(-5));
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST(BookkeepingAccounts, TheSavedFormTakesACapitalOnlyWhenThatIsListed)
 {
     const QStringList listed = {QStringLiteral("Miete"), QStringLiteral("Ärger"), QStringLiteral("miete2")};

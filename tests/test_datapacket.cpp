@@ -1,13 +1,19 @@
 // Reading and writing the XML datapacket table files.
 #include "core/Datapacket.h"
+#include "core/Money.h"
 
 #include "TableFixture.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -92,7 +98,7 @@ TEST(Datapacket, WriterProducesTheExactBytes)
         {Value::integer(-2), Value::text(QString::fromUtf8("<Müß> \"a\" 'b'\r\n\t\\ €")), Value::text(QString::fromUtf8("ł")),
          Value(), Value::boolean(false), Value::money(-32500), Value()},
     });
-    t.calcField = [](const Table &, const Row &, int) { return Value::text(QStringLiteral("nie gespeichert")); };
+    t.calcField = [](const Table &, const RecordRef &, int) { return Value::text(QStringLiteral("nie gespeichert")); };
     const QByteArray expected =
         "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/>"
@@ -487,4 +493,83 @@ TEST(Datapacket, InvalidUtf8InAFileDeclaredUtf8IsRefusedWithItsPosition)
     EXPECT_FALSE(members.isActive());
     EXPECT_TRUE(Datapacket::close(members, &error));
     EXPECT_EQ(fileBytes(path), umlaut);
+}
+
+TEST(Datapacket, EverySaveWritesTheFileAndAnUnchangedTableGivesTheSameBytes)
+{
+    QTemporaryDir dir;
+    Table t;
+    fillSmallMembers(t);
+    t.setFileName(dir.filePath(QStringLiteral("m.xml")));
+    auto fileBytes = [&] {
+        QFile f(t.fileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto age = [&](const QByteArray &bytes) {
+        QFile f(t.fileName());
+        if (!bytes.isNull()) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    };
+    QString error;
+    ASSERT_TRUE(Datapacket::save(t, &error)) << error.toStdString();
+    const QByteArray first = fileBytes();
+    ASSERT_EQ(first, Datapacket::serialize(t));
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before;
+        bool tableChanged;
+    } cases[] = {
+        {"nothing changed", [] {}, false},
+        {"the file is old", [&] { age(QByteArray()); }, false},
+        {"someone else wrote the file", [&] { age("kaputt"); }, false},
+        {"same size, other bytes", [&] { age(QByteArray(first.size(), 'x')); }, false},
+        {"the file is gone", [&] { QFile::remove(t.fileName()); }, false},
+        {"a record changed", [&] { t.first(); ASSERT_TRUE(t.edit()); t.setString(u"Vorname", QStringLiteral("Zoe")); ASSERT_TRUE(t.post()); }, true},
+        {"the key changed", [&] { t.setUniqueKey(-1); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+        ASSERT_TRUE(Datapacket::save(t, &error)) << error.toStdString();
+        EXPECT_GT(QFileInfo(t.fileName()).lastModified(), before); // written again, every time
+        EXPECT_EQ(fileBytes(), Datapacket::serialize(t));
+        if (!c.tableChanged) {
+            EXPECT_EQ(Datapacket::serialize(t), first);
+        }
+        EXPECT_FALSE(t.isModified());
+    }
+    EXPECT_NE(fileBytes(), first);
+}
+
+TEST(Datapacket, AmountsAreWrittenAsTheMoneyTextOfTheFileFormat)
+{
+    // the writer's own formatting must give the same text as Money::toPacketText
+    std::vector<qint64> amounts = {0, 1, -1, 5, 10, 100, 1000, 10000, -10000, 12345, 125000, -32500, 99999999,
+                                   999999999999999, -999999999999999, 1000000000000000, -1000000000000000,
+                                   123456789012345678, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    for (qint64 p = 7; p < 1000000000000000000 / 13; p *= 13)
+        amounts.push_back(p % 2 ? p : -p);
+    Table t;
+    t.setFields({FieldDef::currency(QStringLiteral("Betrag"))});
+    std::vector<Row> rows;
+    for (qint64 a : amounts)
+        rows.push_back({Value::money(a)});
+    t.setRows(std::move(rows));
+    const QByteArray bytes = Datapacket::serialize(t);
+    qsizetype at = 0;
+    for (qint64 a : amounts) {
+        SCOPED_TRACE(a);
+        at = bytes.indexOf("Betrag=\"", at + 1);
+        ASSERT_GE(at, 0);
+        const qsizetype start = at + 8, end = bytes.indexOf('"', start);
+        EXPECT_EQ(QString::fromLatin1(bytes.mid(start, end - start)), Money::toPacketText(a));
+    }
 }

@@ -5,6 +5,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -81,4 +84,71 @@ TEST(Grid, DefaultWidthsMakeRoomForTheTitles)
     EXPECT_EQ(grid.columnWidth(0), 70);
     EXPECT_GE(grid.columnWidth(1), header->fontMetrics().horizontalAdvance(longer) + 16);
     EXPECT_EQ(grid.widths().widths.at(1), grid.columnWidth(1));
+}
+
+TEST(Grid, AClickWhileEditingGoesToTheClickedRecordThoughThePostReorders)
+{
+    Table t;
+    fillSmallMembers(t);
+    t.setIndexFieldNames(QStringLiteral("Nachname")); // Ähler, Meier, mülheim, Müller, Schmidt
+    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("Nachname")}, {QStringLiteral("ID"), QStringLiteral("Nachname")},
+                  QStringLiteral("BreiteTest"), {40, 120});
+    grid.resize(400, 300);
+    grid.show();
+    struct Case
+    {
+        bool doubleClick;
+        int clickedRow;
+        int expectedId;
+    } cases[] = {{false, 1, 1}, {true, 2, 3}}; // the second starts on Meier: Meier, mülheim, Müller, ...
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.doubleClick);
+        t.first();
+        ASSERT_TRUE(t.edit());
+        t.setString(u"Nachname", QStringLiteral("Zander") + QString::number(c.clickedRow)); // moves to the end on posting
+        const QPoint at = grid.visualRect(grid.model()->index(c.clickedRow, 1)).center();
+        if (c.doubleClick)
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(t.state(), Table::State::Browse);
+        EXPECT_EQ(t.asInteger(u"ID"), c.expectedId);
+        EXPECT_EQ(grid.currentIndex().row(), t.recNo());
+    }
+}
+
+TEST(Grid, TheModelHearsOfAChangeBeforeItAndOfTheNewRecordAfterIt)
+{
+    Table t;
+    fillSmallMembers(t);
+    TableModel model(t, {QStringLiteral("ID")}, {QStringLiteral("ID")});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList log;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&]() {
+        log << QStringLiteral("vorher %1").arg(t.recordCount());
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&]() { log << QStringLiteral("nachher %1").arg(t.recordCount()); });
+    QObject::connect(&t, &Table::currentChanged, [&](int) { log << QStringLiteral("aktuell"); });
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList expected;
+    } cases[] = {
+        {"filter on", [&] { ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = wahr"))); t.setFiltered(true); },
+         {"vorher 5", "nachher 3", "aktuell"}},
+        {"other filter", [&] { ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = falsch"))); }, {"vorher 3", "nachher 1", "aktuell"}},
+        {"case switch", [&] { t.setFilterCaseInsensitive(true); }, {"vorher 1", "nachher 1", "aktuell"}},
+        {"filter off", [&] { t.setFiltered(false); }, {"vorher 1", "nachher 5", "aktuell"}},
+        {"order", [&] { t.setIndexFieldNames(QStringLiteral("ID")); }, {"vorher 5", "nachher 5", "aktuell"}},
+        {"post", [&] { ASSERT_TRUE(t.append()); t.setInteger(u"ID", 50); ASSERT_TRUE(t.post()); },
+         {"vorher 5", "nachher 6", "aktuell"}},
+        {"delete", [&] { ASSERT_TRUE(t.deleteRecord()); }, {"vorher 6", "nachher 5", "aktuell"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        c.change();
+        EXPECT_EQ(log, c.expected);
+    }
 }

@@ -206,6 +206,42 @@ TEST_F(MemberRulesTest, EveryMonthFallsInItsQuarterUpToItsLastDay)
     }
 }
 
+TEST_F(MemberRulesTest, AViewOnThePaidColumnFollowsTheBookedPayments)
+{
+    for (int id : {1, 2, 3})
+        ASSERT_TRUE(addMember(id));
+    settings.setZahlungszeitraum(2); // yearly
+    auto ids = [&]() {
+        std::vector<int> out;
+        for (int i = 0; i < members().recordCount(); ++i)
+            out.push_back(members().valueAt(i, members().fieldIndex(u"ID")).toInt());
+        return out;
+    };
+    members().setIndexFieldNames(QStringLiteral("BeitragAktuellBezahlt;ID")); // unpaid first
+    EXPECT_EQ(ids(), std::vector<int>({1, 2, 3}));
+    addPayment(2, 2022, 0, 0);
+    EXPECT_EQ(ids(), std::vector<int>({1, 3, 2}));
+
+    // changes while the display is suspended: a new member still finds its place
+    members().disableControls();
+    addPayment(1, 2022, 0, 0);
+    ASSERT_TRUE(addMember(4));
+    ASSERT_TRUE(addMember(5));
+    members().enableControls();
+    EXPECT_EQ(ids(), std::vector<int>({3, 4, 5, 1, 2}));
+    EXPECT_EQ(members().asInteger(u"ID"), 5);
+
+    ASSERT_TRUE(members().setFilter(QStringLiteral("BeitragAktuellBezahlt = Falsch")));
+    members().setFiltered(true);
+    EXPECT_EQ(ids(), std::vector<int>({3, 4, 5}));
+    addPayment(4, 2022, 0, 0);
+    EXPECT_EQ(ids(), std::vector<int>({3, 5}));
+    Table &p = *dm.ClientDataBetrag2;
+    ASSERT_TRUE(p.locate(QStringLiteral("Mitgliedsnummer"), {Value::integer(4)}));
+    ASSERT_TRUE(p.deleteRecord());
+    EXPECT_EQ(ids(), std::vector<int>({3, 4, 5}));
+}
+
 TEST_F(MemberRulesTest, SuspendedRulesLeaveRecordsAlone)
 {
     rules.setSuspended(true);

@@ -133,8 +133,8 @@ TEST(Table, EventsFireInOrderAndComputedFieldsAreFilledPerRecord)
     t.afterPost = [&](Table &) { log << QStringLiteral("afterPost"); };
     t.beforeDelete = [&](Table &) { log << QStringLiteral("beforeDelete"); return true; };
     t.afterCancel = [&](Table &) { log << QStringLiteral("afterCancel"); };
-    t.calcField = [](const Table &, const Row &row, int) {
-        return Value::text(row[1].toText() + QStringLiteral(", ") + row[2].toText());
+    t.calcField = [](const Table &, const RecordRef &rec, int) {
+        return Value::text(rec.text(1).toString() + QStringLiteral(", ") + rec.text(2).toString());
     };
     ASSERT_TRUE(t.insert());
     t.setString(u"Nachname", QStringLiteral("Wolf"));
@@ -297,4 +297,28 @@ TEST(Table, InsertGoesBeforeTheCurrentRecordInFileOrder)
     ASSERT_TRUE(t.post());
     EXPECT_EQ(viewIds(t), std::vector<int>({3, 42, 1, 7, 2, 5}));
     EXPECT_EQ(t.storedSlot(1), t.currentSlot());
+}
+
+TEST(Table, TheCaseSwitchWaitsForARecordThatCannotBePosted)
+{
+    Table t;
+    fillSmallMembers(t);
+    bool refuse = true;
+    t.beforePost = [&](Table &) { return !refuse; };
+    ASSERT_TRUE(t.setFilter(QStringLiteral("Nachname = 'mül*'")));
+    t.setFiltered(true);
+    ASSERT_EQ(viewIds(t), std::vector<int>({7}));
+    t.first();
+    ASSERT_TRUE(t.edit());
+    t.setString(u"Vorname", QStringLiteral("Clara"));
+    t.setFilterCaseInsensitive(true);
+    // the record could not be left: switch and view stay as they were
+    EXPECT_FALSE(t.filterCaseInsensitive());
+    EXPECT_EQ(t.state(), Table::State::Edit);
+    EXPECT_EQ(viewIds(t), std::vector<int>({7}));
+    refuse = false;
+    ASSERT_TRUE(t.post());
+    t.setFilterCaseInsensitive(true);
+    EXPECT_TRUE(t.filterCaseInsensitive());
+    EXPECT_EQ(viewIds(t), std::vector<int>({3, 7}));
 }

@@ -111,6 +111,9 @@ void BookingRules::afterPost(Table &)
     m_firstError.clear();
     using BookingAccounts::List;
 
+    // the lists and the balance go into the settings file in one write
+    m_settings.beginBatch();
+
     // 1. the lists as they are stored now
     QStringList income = BookingAccounts::load(m_settings, List::Income);
     QStringList expense = BookingAccounts::load(m_settings, List::Expense);
@@ -139,6 +142,7 @@ void BookingRules::afterPost(Table &)
 
     // 5. the new effect
     report(m_balances.putOn(e.account, e.marker, e.amount), m_balances.lastError());
+    report(m_settings.endBatch(), QString());
 
     if (m_hooks)
         m_hooks->reloadAccountChoices();

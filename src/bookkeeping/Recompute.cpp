@@ -27,15 +27,14 @@ bool computeBalances(const Table &bookings, const SettingsStore &settings, std::
     const int fAmount = bookings.fieldIndex(u"Betrag");
     if (fAccount < 0 || fMarker < 0 || fAmount < 0)
         return true;
-    Value scratch;
     for (int i = 0; i < bookings.storedRowCount(); ++i) {
-        const int slot = bookings.storedSlot(i);
-        const auto it = byName.constFind(bookings.cell(slot, fAccount, scratch).toText().toCaseFolded());
+        const RecordRef booking = bookings.record(bookings.storedSlot(i));
+        const auto it = byName.constFind(booking.text(fAccount).toString().toCaseFolded());
         if (it == byName.constEnd())
             continue;
         AccountBalance &entry = (*out)[*it];
-        const qint64 amount = bookings.cell(slot, fAmount, scratch).toMoney();
-        const int sign = bookings.cell(slot, fMarker, scratch).toText() == u"E" ? 1 : -1;
+        const qint64 amount = booking.number(fAmount);
+        const int sign = booking.text(fMarker) == u"E" ? 1 : -1;
         if (!Balances::add(entry.balance, amount, sign)) {
             if (error)
                 *error = QStringLiteral("Der Kontostand von „%1“ kann nicht berechnet werden: Die Summe der Buchungen ist zu groß.")

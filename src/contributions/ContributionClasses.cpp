@@ -148,10 +148,9 @@ ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &member
         members.setIndexFieldNames(QString());
 
     std::vector<int> positions;
-    Value scratch;
     for (int i = 0; i < members.storedRowCount(); ++i) {
-        const Value &v = members.cell(members.storedSlot(i), field, scratch);
-        if (v.kind() == Value::Kind::Text && v.rawText().compare(from, Qt::CaseInsensitive) == 0)
+        const QStringView v = members.text(members.storedSlot(i), field);
+        if (!v.isEmpty() && v.compare(from, Qt::CaseInsensitive) == 0)
             positions.push_back(i);
     }
 

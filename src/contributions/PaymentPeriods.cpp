@@ -63,11 +63,9 @@ QStringList displayLines(const Table &payments, int memberId, Mode mode)
     const int fPeriod = payments.fieldIndex(mode == Quarterly ? u"Quartal" : u"Monat");
     if (fMember < 0 || fYear < 0 || fPeriod < 0)
         return lines;
-    Value scratch;
     for (int i = 0; i < payments.storedRowCount(); ++i) {
         const int slot = payments.storedSlot(i);
-        const Value &m = payments.cell(slot, fMember, scratch);
-        if (m.isNull() || m.toInt() != memberId)
+        if (payments.isNull(slot, fMember) || payments.number(slot, fMember) != memberId)
             continue;
         const QString year = payments.slotValue(slot, fYear).toText();
         if (mode == Yearly)

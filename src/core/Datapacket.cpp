@@ -827,6 +827,105 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// The rows of a file written straight into the buffer: room is made once per
+// value, not once per piece.
+class RowWriter
+{
+public:
+    explicit RowWriter(QByteArray &out) : m_out(out), m_len(out.size()) {}
+    char *room(qsizetype n)
+    {
+        if (m_len + n > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_len + n + 4096));
+        return m_out.data() + m_len;
+    }
+    void done(const char *end) { m_len = end - m_out.constData(); }
+    void append(const char *s, qsizetype n)
+    {
+        char *p = room(n);
+        std::memcpy(p, s, size_t(n));
+        m_len += n;
+    }
+    void append(const QByteArray &b) { append(b.constData(), b.size()); }
+    // As appendEscaped() does it; no character takes more than ten bytes.
+    void appendText(const QString &text)
+    {
+        const qsizetype n = text.size();
+        char *p = room(n * 10);
+        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = src[i];
+            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF)) {
+                *p++ = char(c);
+                continue;
+            }
+            const char *named = nullptr;
+            switch (c) {
+            case '&': named = "&amp;"; break;
+            case '<': named = "&lt;"; break;
+            case '>': named = "&gt;"; break;
+            case '"': named = "&quot;"; break;
+            case '\'': named = "&apos;"; break;
+            case '\r': named = "&#013;"; break;
+            case '\n': named = "&#010;"; break;
+            case '\t': named = "&#009;"; break;
+            case '\\': named = "&#092;"; break;
+            default: break;
+            }
+            if (named) {
+                const size_t len = std::strlen(named);
+                std::memcpy(p, named, len);
+                p += len;
+                continue;
+            }
+            uint code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+                code = QChar::surrogateToUcs4(c, src[i + 1]); // one reference for the whole character
+                ++i;
+            } else if (const int b = Cp1252::byteFor(c); b >= 0) {
+                *p++ = char(b);
+                continue;
+            }
+            *p++ = '&';
+            *p++ = '#';
+            p = std::to_chars(p, p + 8, code).ptr;
+            *p++ = ';';
+        }
+        done(p);
+    }
+    void finish() { m_out.resize(m_len); }
+
+private:
+    QByteArray &m_out;
+    qsizetype m_len;
+};
+
+// An amount as the file writes it (Money::toPacketText), without temporary
+// strings for every amount below 10^12 euros.
+char *writeMoney(char *p, qint64 v)
+{
+    const bool negative = v < 0;
+    const quint64 a = negative ? quint64(0) - quint64(v) : quint64(v);
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, a / 10000).ptr;
+    unsigned frac = unsigned(a % 10000);
+    if (frac) {
+        *p++ = '.';
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int d = digits - 1; d >= 0; --d) {
+            p[d] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += digits;
+    }
+    return p;
+}
+
 const char *fieldTypeText(FieldType t)
 {
     switch (t) {
@@ -1045,9 +1144,10 @@ QByteArray serialize(const Table &table)
     attrPrefixes.reserve(attrNames.size());
     for (const QByteArray &a : attrNames)
         attrPrefixes.push_back(' ' + a + "=\"");
+    RowWriter w(out);
     for (int i = 0; i < table.storedRowCount(); ++i) {
         const int slot = table.storedSlot(i);
-        out += "<ROW";
+        w.append("<ROW", 4);
         Value scratch;
         for (size_t k = 0; k < order.size(); ++k) {
             const int f = order[k];
@@ -1056,16 +1156,27 @@ QByteArray serialize(const Table &table)
             const Value &v = table.cell(slot, f, scratch);
             if (v.isNull())
                 continue;
-            out += attrPrefixes[k]; // ` Name="`
-            switch (v.kind()) {
-            case Value::Kind::Integer: {
-                char buf[24];
-                const auto end = std::to_chars(buf, buf + sizeof buf, v.rawNumber()).ptr;
-                out.append(buf, end - buf);
-                break;
+            const QByteArray &prefix = attrPrefixes[k]; // ` Name="`
+            if (v.kind() == Value::Kind::Text) {
+                w.append(prefix);
+                w.appendText(v.rawText());
+                w.append("\"", 1);
+                continue;
             }
+            if (v.kind() == Value::Kind::Integer
+                || (v.kind() == Value::Kind::Money && v.rawNumber() > -1000000000000000 && v.rawNumber() < 1000000000000000)) {
+                char *p = w.room(prefix.size() + 32);
+                std::memcpy(p, prefix.constData(), size_t(prefix.size()));
+                p += prefix.size();
+                p = v.kind() == Value::Kind::Integer ? std::to_chars(p, p + 24, v.rawNumber()).ptr : writeMoney(p, v.rawNumber());
+                *p++ = '"';
+                w.done(p);
+                continue;
+            }
+            w.append(prefix);
+            switch (v.kind()) {
+            case Value::Kind::Integer:
             case Value::Kind::Text:
-                appendEscaped(out, v.rawText());
                 break;
             case Value::Kind::Date: {
                 const QDate d = v.toDate();
@@ -1082,27 +1193,31 @@ QByteArray serialize(const Table &table)
                         }
                         k += widths[part];
                     }
-                    out.append(buf, 8);
+                    w.append(buf, 8);
                 } else {
-                    out += QByteArray::number(d.year()).rightJustified(4, '0')
-                           + QByteArray::number(d.month()).rightJustified(2, '0')
-                           + QByteArray::number(d.day()).rightJustified(2, '0');
+                    w.append(QByteArray::number(d.year()).rightJustified(4, '0')
+                             + QByteArray::number(d.month()).rightJustified(2, '0')
+                             + QByteArray::number(d.day()).rightJustified(2, '0'));
                 }
                 break;
             }
             case Value::Kind::Boolean:
-                out += v.rawNumber() ? "TRUE" : "FALSE";
+                if (v.rawNumber())
+                    w.append("TRUE", 4);
+                else
+                    w.append("FALSE", 5);
                 break;
             case Value::Kind::Money:
-                out += Money::toPacketText(v.rawNumber()).toLatin1();
+                w.append(Money::toPacketText(v.rawNumber()).toLatin1());
                 break;
             case Value::Kind::Null:
                 break;
             }
-            out += '"';
+            w.append("\"", 1);
         }
-        out += "/>";
+        w.append("/>", 2);
     }
+    w.finish();
     out += "</ROWDATA></DATAPACKET>\r\n";
     return out;
 }
@@ -1146,6 +1261,17 @@ bool readFile(Table &table, const QString &path, QString *error)
     return true;
 }
 
+bool writeBytes(const QByteArray &bytes, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !FileErrors::writeAll(file, bytes) || !file.commit()) {
+        if (error)
+            *error = fileError(path, FileErrors::reason(file));
+        return false;
+    }
+    return true;
+}
+
 bool writeFile(const Table &table, const QString &path, QString *error)
 {
     QSaveFile file(path);
@@ -1183,8 +1309,30 @@ bool save(Table &table, QString *error)
     }
     if (!table.checkBrowseMode(error))
         return false;
-    if (!writeFile(table, table.fileName(), error))
+    const QString path = table.fileName();
+    // Nothing changed since our last write and the file is still that one:
+    // its bytes are what serializing would give again.
+    const Table::WrittenFile &last = table.writtenFile();
+    QByteArray same;
+    if (last.generation == table.generation() && last.path == path) {
+        const QFileInfo info(path);
+        if (info.size() == last.size && info.lastModified() == last.modified) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) {
+                same = file.readAll();
+                if (same.size() != last.size)
+                    same.clear();
+            }
+        }
+    }
+    if (!same.isEmpty()) {
+        if (!writeBytes(same, path, error))
+            return false;
+    } else if (!writeFile(table, path, error)) {
         return false;
+    }
+    const QFileInfo written(path);
+    table.setWrittenFile({table.generation(), path, written.size(), written.lastModified()});
     table.setModified(false);
     table.setHoldsFile(true);
     return true;

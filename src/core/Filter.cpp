@@ -154,15 +154,15 @@ struct FieldLiteralNode : Node
     Value literal;
     bool prefix = false; // 'Mül*'
     bool ci = false;
+    bool text = false;   // a text field: read in place
     bool eval(const Table &t, int slot) const override
     {
-        Value scratch;
-        const Value &v = t.cell(slot, field, scratch);
-        if (v.isNull())
-            return false;
-        if (v.kind() == Value::Kind::Text) {
+        const RecordRef rec = t.record(slot);
+        if (text) {
+            const QStringView text = rec.text(field);
+            if (text.isEmpty())
+                return false;
             const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            const QString &text = v.rawText();
             const QString &lit = literal.rawText();
             if (prefix) {
                 const bool starts = text.startsWith(lit, cs);
@@ -174,6 +174,9 @@ struct FieldLiteralNode : Node
             }
             return applyOp(op, text.compare(lit, cs));
         }
+        const Value v = rec.value(field);
+        if (v.isNull())
+            return false;
         bool comparable = true;
         const int c = compareValues(v, literal, ci, &comparable);
         return comparable && applyOp(op, c);
@@ -217,8 +220,7 @@ struct SetNode : Node
     std::unordered_set<QString> texts;
     bool eval(const Table &t, int slot) const override
     {
-        Value scratch;
-        const Value &v = t.cell(slot, field, scratch);
+        const Value v = t.record(slot).value(field);
         if (v.isNull())
             return false;
         bool found;
@@ -726,6 +728,7 @@ private:
         if (field) {
             auto node = std::make_unique<FieldLiteralNode>();
             node->field = field->field;
+            node->text = m_table.fields()[size_t(field->field)].type == FieldType::String;
             node->op = effective;
             node->prefix = prefix;
             node->ci = m_ci;

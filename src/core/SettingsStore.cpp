@@ -218,6 +218,7 @@ bool SettingsStore::commit(RegistryDocument doc)
     QString reason = m_saveBlockedReason;
     if (reason.isEmpty() && writeWhole(m_path, doc.toBytes(), &reason)) {
         m_doc = std::move(doc);
+        ++m_saveCount;
         return true;
     }
     m_lastError = QStringLiteral("Die Einstellungen konnten nicht in „%1“ gespeichert werden: %2")

@@ -78,6 +78,8 @@ public:
     // Ends the outermost batch without saving: every write since its
     // beginBatch() is undone (a step of a larger change was refused).
     void cancelBatch();
+    // How often the file has been written by this store.
+    int saveCount() const { return m_saveCount; }
 
     // One accessor per value the program uses, with the value's default.
     int lastMitgliedsID() const { return readInteger(QStringLiteral("LastMitgliedsID")); }
@@ -197,5 +199,6 @@ private:
     QString m_lastError;
     QString m_saveBlockedReason; // set when saving would destroy a file we could not read
     int m_batchDepth = 0;
+    int m_saveCount = 0;
     RegistryDocument m_beforeBatch;
 };

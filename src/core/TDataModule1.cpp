@@ -32,6 +32,8 @@ TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
     ClientDataSet4->setFields(postalCodeFields());
     ClientDataSet4->setRows(builtInPostalCodes());
     ClientDataSet4->setModified(false);
+    // the paid column of the members reads the payments
+    ClientDataSet1->dependOn(*ClientDataBetrag2);
 
     ClientDataSet1->setFileName(path("mitglieder20.xml"));
     ClientDataSet1Alt->setFileName(path("mitglieder18.xml"));

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
+#include <string>
+#include <string_view>
 
 struct Table::LookupIndex
 {
@@ -82,6 +85,18 @@ char16_t primaryWeight(char16_t c, char16_t *extra)
     return QChar(c).toLower().unicode();
 }
 
+// Appends the primary weights of a text: comparing two such keys as strings
+// compares the texts as comparePrimary() does.
+void appendCollationKey(std::u16string &arena, const QString &s)
+{
+    for (QChar c : s) {
+        char16_t extra;
+        arena.push_back(primaryWeight(c.unicode(), &extra));
+        if (extra)
+            arena.push_back(extra);
+    }
+}
+
 int comparePrimary(const QString &a, const QString &b)
 {
     qsizetype i = 0, j = 0;
@@ -132,6 +147,9 @@ Table::~Table() = default;
 
 void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
 {
+    announceReset();
+    ++m_generation;
+    ++m_schema;
     m_fields = std::move(fields);
     m_fieldLists.clear();
     if (fileOrder.size() != m_fields.size()) {
@@ -157,13 +175,17 @@ void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
     m_filter.reset();
     if (!parseFieldList(m_indexFieldNames, &m_indexFields))
         m_indexFields.clear();
+    m_viewStale = false;
     notifyReset();
+    emit recordsChanged();
 }
 
 void Table::setFileOrder(std::vector<int> order)
 {
-    if (order.size() == m_fields.size())
+    if (order.size() == m_fields.size()) {
         m_fileOrder = std::move(order);
+        ++m_generation;
+    }
 }
 
 int Table::fieldIndex(QStringView name) const
@@ -179,10 +201,11 @@ void Table::open()
 {
     if (m_state != State::Inactive)
         return;
+    announceReset();
     m_state = State::Browse;
     rebuildView();
     m_cur = m_view.empty() ? -1 : m_view.front();
-    m_eof = m_bof = true;
+    m_bof = true;
     m_eof = m_view.empty();
     notifyReset();
     emit stateChanged();
@@ -193,6 +216,8 @@ void Table::closeWithoutSaving()
     if (m_state == State::Inactive)
         return;
     cancel();
+    announceReset();
+    ++m_generation;
     m_state = State::Inactive;
     m_holdsFile = false;
     m_rows.clear();
@@ -205,11 +230,14 @@ void Table::closeWithoutSaving()
     m_eof = m_bof = true;
     m_modified = false;
     notifyReset();
+    emit recordsChanged();
     emit stateChanged();
 }
 
 void Table::setRows(std::vector<Row> rows)
 {
+    announceReset();
+    ++m_generation;
     const size_t n = m_fields.size();
     for (Row &r : rows)
         r.resize(n);
@@ -228,6 +256,7 @@ void Table::setRows(std::vector<Row> rows)
     m_bof = true;
     m_eof = m_view.empty();
     notifyReset();
+    emit recordsChanged();
     emit stateChanged();
 }
 
@@ -242,8 +271,13 @@ bool Table::rowMatches(int slot) const
 
 bool Table::slotLess(int a, int b) const
 {
+    return slotLessBy(m_indexFields, a, b);
+}
+
+bool Table::slotLessBy(const std::vector<int> &fields, int a, int b) const
+{
     Value sa, sb;
-    for (int f : m_indexFields) {
+    for (int f : fields) {
         const Value &va = cell(a, f, sa);
         const Value &vb = cell(b, f, sb);
         if (va.isNull() || vb.isNull()) {
@@ -264,6 +298,74 @@ bool Table::slotLess(int a, int b) const
     return false;
 }
 
+void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) const
+{
+    if (fields.empty() || list.size() < 2)
+        return;
+    // Each record's key is taken once: a German collation key for texts, the
+    // number otherwise; computed fields are computed once per record, too.
+    enum : quint8 { Null, Number, Text };
+    const size_t n = list.size(), k = fields.size();
+    std::vector<quint8> kinds(n * k);
+    std::vector<qint64> nums(n * k);
+    // the keys of all records in one arena: key i is [keyAt[i], keyAt[i + 1])
+    std::u16string arena;
+    std::vector<size_t> keyAt;
+    std::vector<QString> texts;
+    Value scratch;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < k; ++j) {
+            const Value &v = cell(list[i], fields[j], scratch);
+            const size_t at = i * k + j;
+            if (v.isNull()) {
+                kinds[at] = Null;
+            } else if (v.kind() == Value::Kind::Text) {
+                kinds[at] = Text;
+                nums[at] = qint64(texts.size());
+                keyAt.push_back(arena.size());
+                appendCollationKey(arena, v.rawText());
+                texts.push_back(v.rawText());
+            } else {
+                kinds[at] = Number;
+                nums[at] = v.rawNumber();
+            }
+        }
+    }
+    keyAt.push_back(arena.size());
+    auto key = [&](qint64 i) {
+        return std::u16string_view(arena.data() + keyAt[size_t(i)], keyAt[size_t(i) + 1] - keyAt[size_t(i)]);
+    };
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+        for (size_t j = 0; j < k; ++j) {
+            const size_t x = size_t(a) * k + j, y = size_t(b) * k + j;
+            if (kinds[x] == Null || kinds[y] == Null) {
+                if (kinds[x] != kinds[y])
+                    return kinds[x] == Null;
+                continue;
+            }
+            int c = 0;
+            if (kinds[x] == Text && kinds[y] == Text) {
+                c = key(nums[x]).compare(key(nums[y]));
+                // equal keys: the same name mostly, else the case decides
+                if (c == 0 && texts[size_t(nums[x])] != texts[size_t(nums[y])])
+                    c = collate(texts[size_t(nums[x])], texts[size_t(nums[y])]);
+            } else {
+                const qint64 p = kinds[x] == Text ? 0 : nums[x], q = kinds[y] == Text ? 0 : nums[y];
+                c = p < q ? -1 : (p > q ? 1 : 0);
+            }
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<int> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = list[size_t(idx[i])];
+    list.swap(sorted);
+}
+
 void Table::rebuildView()
 {
     if (m_filtered && !m_filter && !m_filterText.trimmed().isEmpty())
@@ -274,11 +376,11 @@ void Table::rebuildView()
         if (rowMatches(slot))
             m_view.push_back(slot);
     }
-    if (!m_indexFields.empty())
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return slotLess(a, b); });
+    sortSlots(m_view, m_indexFields);
     m_viewPos.assign(m_rows.size(), -1);
     for (size_t i = 0; i < m_view.size(); ++i)
         m_viewPos[size_t(m_view[i])] = int(i);
+    m_viewStale = false;
 }
 
 void Table::updatePositions(int from)
@@ -327,11 +429,69 @@ void Table::refresh()
 {
     if (m_state == State::Inactive)
         return;
+    announceReset();
     rebuildView();
     if (m_cur >= 0 && m_viewPos[size_t(m_cur)] < 0)
         m_cur = m_view.empty() ? -1 : m_view.front();
     m_eof = m_view.empty();
     notifyReset();
+}
+
+bool Table::orderUsesComputed() const
+{
+    for (int f : m_indexFields) {
+        if (m_fields[size_t(f)].computed)
+            return true;
+    }
+    return false;
+}
+
+bool Table::viewUsesComputed() const
+{
+    if (orderUsesComputed())
+        return true;
+    if (!m_filtered || !m_filter)
+        return false;
+    // a name in the text may be a false alarm; that only costs a rebuild
+    for (const FieldDef &f : m_fields) {
+        if (f.computed && m_filterText.contains(f.name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void Table::rebuildKeepingPlace(int oldPos)
+{
+    rebuildView();
+    if (m_cur >= 0 && m_viewPos[size_t(m_cur)] < 0) {
+        // the record left the view: stay at its place
+        m_cur = m_view.empty() ? -1 : m_view[size_t(std::clamp(oldPos, 0, int(m_view.size()) - 1))];
+    }
+    m_eof = m_view.empty();
+    m_bof = m_view.empty();
+}
+
+void Table::computedInputsChanged()
+{
+    ++m_generation; // independent views on computed fields go stale
+    if (m_state == State::Inactive || !viewUsesComputed())
+        return;
+    m_viewStale = true;
+    // the record being edited keeps its slot until it is left; a suspended
+    // display follows when it is resumed
+    if (isEditing() || controlsDisabled())
+        return;
+    const int before = m_cur;
+    announceReset();
+    rebuildKeepingPlace(recNo());
+    notifyReset();
+    if (m_cur != before)
+        notifyScroll();
+}
+
+void Table::dependOn(Table &source)
+{
+    connect(&source, &Table::recordsChanged, this, &Table::computedInputsChanged);
 }
 
 int Table::recNo() const
@@ -345,6 +505,13 @@ void Table::setCurrent(int slot)
 {
     m_cur = slot;
     notifyScroll();
+}
+
+void Table::goFirstQuietly()
+{
+    m_bof = true;
+    m_eof = m_view.empty();
+    m_cur = m_view.empty() ? -1 : m_view.front();
 }
 
 void Table::first()
@@ -397,31 +564,99 @@ bool Table::moveTo(int viewPos)
 {
     if (viewPos < 0 || size_t(viewPos) >= m_view.size())
         return false;
-    if (m_view[size_t(viewPos)] == m_cur && !isEditing())
+    // the record, not the place: posting the current one may reorder the view
+    const int target = m_view[size_t(viewPos)];
+    if (target == m_cur && !isEditing())
         return true;
     if (!checkBrowseMode())
         return false;
-    if (size_t(viewPos) >= m_view.size())
+    if (size_t(target) >= m_viewPos.size() || m_viewPos[size_t(target)] < 0)
         return false;
     m_bof = m_eof = false;
-    setCurrent(m_view[size_t(viewPos)]);
+    setCurrent(target);
     return true;
 }
 
 // --- values --------------------------------------------------------------------
 
+const Value *RecordRef::stored(int field) const
+{
+    if (!m_row || field < 0 || size_t(field) >= m_row->size())
+        return nullptr;
+    return &(*m_row)[size_t(field)];
+}
+
+Value RecordRef::value(int field) const
+{
+    if (!m_table || field < 0 || field >= m_table->fieldCount())
+        return Value();
+    if (m_table->m_fields[size_t(field)].computed) {
+        if (!m_table->calcField || !m_row || m_row->empty())
+            return Value();
+        return m_table->calcField(*m_table, *this, field);
+    }
+    const Value *v = stored(field);
+    return v ? *v : Value();
+}
+
+bool RecordRef::isNull(int field) const
+{
+    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed)
+        return value(field).isNull();
+    const Value *v = stored(field);
+    return !v || v->isNull();
+}
+
+qint64 RecordRef::number(int field) const
+{
+    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed)
+        return value(field).rawNumber();
+    const Value *v = stored(field);
+    return v ? v->rawNumber() : 0;
+}
+
+QStringView RecordRef::text(int field) const
+{
+    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed) {
+        m_scratch = value(field);
+        return m_scratch.rawText();
+    }
+    const Value *v = stored(field);
+    return v ? QStringView(v->rawText()) : QStringView();
+}
+
+RecordRef Table::record(int slot) const
+{
+    if (slot < 0 || size_t(slot) >= m_rows.size())
+        return RecordRef(this, nullptr, slot);
+    return RecordRef(this, &m_rows[size_t(slot)], slot);
+}
+
+RecordRef Table::currentRecord() const
+{
+    if (isEditing())
+        return RecordRef(this, &m_buffer, -1);
+    return record(m_cur);
+}
+
+QStringView Table::text(int slot, int field) const
+{
+    if (field >= 0 && size_t(field) < m_fields.size() && m_fields[size_t(field)].computed) {
+        m_textScratch = slotValue(slot, field);
+        return m_textScratch.rawText();
+    }
+    return record(slot).text(field);
+}
+
 Value Table::slotValue(int slot, int field) const
 {
-    const FieldDef &f = m_fields[size_t(field)];
-    if (f.computed)
-        return calcField ? calcField(*this, m_rows[size_t(slot)], field) : Value();
-    return m_rows[size_t(slot)][size_t(field)];
+    return record(slot).value(field);
 }
 
 const Value &Table::cell(int slot, int field, Value &scratch) const
 {
     if (m_fields[size_t(field)].computed) {
-        scratch = calcField ? calcField(*this, m_rows[size_t(slot)], field) : Value();
+        scratch = record(slot).value(field);
         return scratch;
     }
     return m_rows[size_t(slot)][size_t(field)];
@@ -431,11 +666,8 @@ Value Table::value(int field) const
 {
     if (field < 0 || size_t(field) >= m_fields.size())
         return Value();
-    if (isEditing()) {
-        if (m_fields[size_t(field)].computed)
-            return calcField ? calcField(*this, m_buffer, field) : Value();
-        return m_buffer[size_t(field)];
-    }
+    if (isEditing())
+        return currentRecord().value(field);
     if (m_cur < 0)
         return Value();
     return slotValue(m_cur, field);
@@ -573,6 +805,12 @@ bool Table::post(QString *error)
 
     int slot;
     const int oldPos = recNo();
+    const bool bulk = m_bulkDepth > 0; // the view follows at the end
+    if (!bulk)
+        announceReset();
+    // an order on a computed field or a view that missed changes of its
+    // inputs is no longer sorted: no binary search in it
+    const bool wholeView = !bulk && (m_viewStale || orderUsesComputed());
     if (m_state == State::Insert) {
         slot = allocSlot(std::move(m_buffer));
         auto it = m_insertBefore >= 0 ? std::find(m_order.begin(), m_order.end(), m_insertBefore) : m_order.end();
@@ -583,7 +821,8 @@ bool Table::post(QString *error)
             hint = int(m_view.size()); // appended: last in file order, so last in the view
         else if (m_viewPos[size_t(m_insertBefore)] >= 0)
             hint = m_viewPos[size_t(m_insertBefore)];
-        placeInView(slot, hint);
+        if (!wholeView && !bulk)
+            placeInView(slot, hint);
     } else {
         slot = m_cur;
         bool keyChanged = false;
@@ -595,16 +834,27 @@ bool Table::post(QString *error)
         m_rows[size_t(slot)] = std::move(m_buffer);
         indexAdd(slot);
         const int pos = m_viewPos[size_t(slot)];
-        if (pos < 0 || keyChanged || !rowMatches(slot)) {
+        if (!bulk && !wholeView && (pos < 0 || keyChanged || !rowMatches(slot))) {
             removeFromView(slot);
             placeInView(slot, m_indexFields.empty() ? pos : -1);
         }
     }
+    if (wholeView)
+        rebuildView();
     m_buffer.clear();
     m_bufferChanged = false;
     m_insertBefore = -1;
     m_state = State::Browse;
     m_modified = true;
+    ++m_generation;
+    if (bulk) {
+        m_bulkPosted = true;
+        m_cur = slot;
+        emit stateChanged();
+        if (afterPost)
+            afterPost(*this);
+        return true;
+    }
     if (m_viewPos[size_t(slot)] >= 0) {
         m_cur = slot;
     } else if (!m_view.empty()) {
@@ -616,10 +866,11 @@ bool Table::post(QString *error)
     }
     m_eof = m_view.empty();
     m_bof = m_view.empty();
+    notifyReset();
+    emit recordsChanged();
     emit stateChanged();
     if (afterPost)
         afterPost(*this);
-    notifyReset();
     notifyScroll();
     return true;
 }
@@ -635,6 +886,15 @@ void Table::cancel()
     emit stateChanged();
     if (afterCancel)
         afterCancel(*this);
+    if (m_viewStale && !controlsDisabled()) {
+        const int before = m_cur;
+        announceReset();
+        rebuildKeepingPlace(recNo());
+        notifyReset();
+        if (m_cur != before)
+            notifyScroll();
+        return;
+    }
     if (!controlsDisabled() && recNo() >= 0)
         emit rowChanged(recNo());
 }
@@ -663,12 +923,14 @@ bool Table::deleteRecord()
         return false;
     const int slot = m_cur;
     const int pos = recNo();
+    announceReset();
     indexRemove(slot);
     removeFromView(slot);
     m_order.erase(std::find(m_order.begin(), m_order.end(), slot));
     m_rows[size_t(slot)] = Row();
     m_freeSlots.push_back(slot);
     m_modified = true;
+    ++m_generation;
     m_bof = pos <= 0;
     if (m_view.empty()) {
         m_cur = -1;
@@ -680,11 +942,80 @@ bool Table::deleteRecord()
         m_cur = m_view.back();
         m_eof = true; // the last record went: loops "while not eof" end here
     }
+    notifyReset();
+    emit recordsChanged();
     if (afterDelete)
         afterDelete(*this);
-    notifyReset();
     notifyScroll();
     return true;
+}
+
+// --- many records at once ---------------------------------------------------------
+
+TableSnapshot Table::snapshot() const
+{
+    TableSnapshot snap;
+    snap.m_taken = true;
+    snap.m_rows.reserve(m_order.size());
+    for (int slot : m_order) {
+        if (slot == m_cur)
+            snap.m_current = int(snap.m_rows.size());
+        snap.m_rows.push_back(m_rows[size_t(slot)]);
+    }
+    snap.m_modified = m_modified;
+    snap.m_generation = m_generation;
+    return snap;
+}
+
+void Table::restore(const TableSnapshot &snap)
+{
+    if (!snap.m_taken || m_state == State::Inactive)
+        return;
+    cancel();
+    announceReset();
+    // rows written to the file since the snapshot must be written again
+    const bool modified = snap.m_generation == m_generation ? m_modified : true;
+    ++m_generation;
+    m_rows = snap.m_rows;
+    m_freeSlots.clear();
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_lookups.clear();
+    m_viewStale = false;
+    rebuildView();
+    if (snap.m_current >= 0 && m_viewPos[size_t(snap.m_current)] >= 0)
+        m_cur = snap.m_current;
+    else
+        m_cur = m_view.empty() ? -1 : m_view.front();
+    m_bof = m_cur < 0 || m_viewPos[size_t(m_cur)] == 0;
+    m_eof = m_view.empty();
+    m_modified = modified;
+    notifyReset();
+    emit recordsChanged();
+    notifyScroll();
+}
+
+void Table::beginBulkInsert()
+{
+    if (m_bulkDepth++ == 0)
+        m_bulkPosted = false;
+}
+
+void Table::endBulkInsert()
+{
+    if (m_bulkDepth == 0 || --m_bulkDepth > 0 || !m_bulkPosted)
+        return;
+    m_bulkPosted = false;
+    announceReset();
+    const int posted = m_cur;
+    rebuildView();
+    if (posted < 0 || m_viewPos[size_t(posted)] < 0)
+        m_cur = m_view.empty() ? -1 : m_view.back();
+    m_bof = m_view.empty();
+    m_eof = m_view.empty();
+    notifyReset();
+    emit recordsChanged();
+    notifyScroll();
 }
 
 // --- order, filter, look-up ------------------------------------------------------
@@ -714,6 +1045,8 @@ void Table::setIndexFieldNames(const QString &names)
         m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(MessageText::excerpt(names));
         return;
     }
+    if (m_state != State::Inactive)
+        announceReset();
     m_indexFieldNames = names;
     m_indexFields = std::move(fields);
     if (m_state == State::Inactive)
@@ -738,12 +1071,16 @@ bool Table::setFilter(const QString &expression, QString *error)
             return false;
         }
     }
+    const bool follow = m_filtered && m_state != State::Inactive;
+    if (follow)
+        announceReset();
     m_filterText = expression;
     m_filter = std::move(parsed);
-    if (m_filtered && m_state != State::Inactive) {
+    if (follow) {
         rebuildView();
-        first();
+        goFirstQuietly();
         notifyReset();
+        notifyScroll();
     }
     return true;
 }
@@ -754,25 +1091,35 @@ void Table::setFiltered(bool on)
         return;
     if (!checkBrowseMode())
         return;
+    if (m_state != State::Inactive)
+        announceReset();
     m_filtered = on;
     if (m_state == State::Inactive)
         return;
     rebuildView();
-    first();
+    goFirstQuietly();
     notifyReset();
+    notifyScroll();
 }
 
 void Table::setFilterCaseInsensitive(bool on)
 {
     if (on == m_filterCaseInsensitive)
         return;
+    // as with the other filter settings, the record is left first
+    if (!checkBrowseMode())
+        return;
+    const bool follow = m_filtered && m_state != State::Inactive;
+    if (follow)
+        announceReset();
     m_filterCaseInsensitive = on;
     if (!m_filterText.trimmed().isEmpty())
         m_filter = FilterExpr::parse(m_filterText, *this, on, nullptr);
-    if (m_filtered && m_state != State::Inactive && checkBrowseMode()) {
+    if (follow) {
         rebuildView();
-        first();
+        goFirstQuietly();
         notifyReset();
+        notifyScroll();
     }
 }
 
@@ -898,20 +1245,32 @@ void Table::enableControls()
     if (m_disableCount == 0)
         return;
     if (--m_disableCount == 0) {
-        if (m_resetPending) {
-            m_resetPending = false;
+        if (m_viewStale && !isEditing() && m_state != State::Inactive) {
+            announceReset();
+            rebuildKeepingPlace(recNo());
+        }
+        if (m_resetOpen) {
+            m_resetOpen = false;
             emit viewReset();
         }
         emit currentChanged(recNo());
     }
 }
 
+void Table::announceReset()
+{
+    if (m_resetOpen)
+        return;
+    m_resetOpen = true;
+    emit viewAboutToReset();
+}
+
 void Table::notifyReset()
 {
-    if (controlsDisabled()) {
-        m_resetPending = true;
-        return;
-    }
+    announceReset(); // never an end without a beginning
+    if (controlsDisabled())
+        return; // enableControls() ends it
+    m_resetOpen = false;
     emit viewReset();
 }
 
@@ -921,4 +1280,81 @@ void Table::notifyScroll()
         afterScroll(*this);
     if (!controlsDisabled())
         emit currentChanged(recNo());
+}
+
+// --- independent views -------------------------------------------------------------
+
+RecordView::RecordView(const Table &table) : m_table(&table), m_schema(table.m_schema) {}
+
+RecordView::~RecordView() = default;
+
+bool RecordView::setOrder(const QString &fieldNames, QString *error)
+{
+    compileFor(m_table->m_schema);
+    std::vector<int> fields;
+    if (!m_table->parseFieldList(fieldNames, &fields)) {
+        if (error)
+            *error = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(fieldNames);
+        return false;
+    }
+    m_fields = std::move(fields);
+    m_orderText = fieldNames;
+    m_dirty = true;
+    return true;
+}
+
+bool RecordView::setFilter(const QString &expression, bool caseInsensitive, QString *error)
+{
+    compileFor(m_table->m_schema);
+    std::unique_ptr<FilterExpr> parsed;
+    if (!expression.trimmed().isEmpty()) {
+        QString message;
+        parsed = FilterExpr::parse(expression, *m_table, caseInsensitive, &message);
+        if (!parsed) {
+            if (error)
+                *error = message;
+            return false;
+        }
+    }
+    m_filter = std::move(parsed);
+    m_filterText = expression;
+    m_caseInsensitive = caseInsensitive;
+    m_dirty = true;
+    return true;
+}
+
+void RecordView::compileFor(quint64 schema)
+{
+    if (schema == m_schema)
+        return;
+    // field numbers of another set of columns: take the texts again; what no
+    // longer fits selects nothing
+    m_schema = schema;
+    m_broken = false;
+    if (!m_table->parseFieldList(m_orderText, &m_fields)) {
+        m_fields.clear();
+        m_broken = true;
+    }
+    m_filter.reset();
+    if (!m_filterText.trimmed().isEmpty()) {
+        m_filter = FilterExpr::parse(m_filterText, *m_table, m_caseInsensitive, nullptr);
+        if (!m_filter)
+            m_broken = true;
+    }
+}
+
+void RecordView::update()
+{
+    compileFor(m_table->m_schema);
+    m_slots.clear();
+    m_builtAt = m_table->generation();
+    m_dirty = false;
+    if (m_broken)
+        return;
+    m_slots.reserve(m_table->m_order.size());
+    for (int slot : m_table->m_order) {
+        if (!m_filter || m_filter->matches(*m_table, slot))
+            m_slots.push_back(slot);
+    }
+    m_table->sortSlots(m_slots, m_fields);
 }

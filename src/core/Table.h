@@ -2,6 +2,7 @@
 
 #include "core/Value.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,55 @@
 #include <vector>
 
 class FilterExpr;
+class Table;
+namespace Datapacket {
+QByteArray serialize(const Table &table);
+}
+
+// Reads one record (a stored one or the record buffer) without copying its
+// texts. Valid while the record is neither changed nor deleted; a reader of a
+// record that was deleted reads empty fields.
+class RecordRef
+{
+public:
+    RecordRef() = default;
+    bool isValid() const { return m_table != nullptr; }
+    // The stored record read (-1: the record buffer).
+    int slot() const { return m_slot; }
+    bool isNull(int field) const;
+    // Integer, date (day number), boolean (0/1), money (ten-thousandths); 0 when empty.
+    qint64 number(int field) const;
+    // The text of a text field; empty when empty. A computed text lives in
+    // this reader until its next call.
+    QStringView text(int field) const;
+    Value value(int field) const;
+
+private:
+    friend class Table;
+    RecordRef(const Table *t, const std::vector<Value> *row, int slot) : m_table(t), m_row(row), m_slot(slot) {}
+    const Value *stored(int field) const;
+
+    const Table *m_table = nullptr;
+    const std::vector<Value> *m_row = nullptr;
+    int m_slot = -1;
+    mutable Value m_scratch;
+};
+
+// The stored records and the cursor's place, taken before a change that may
+// have to be undone as a whole.
+class TableSnapshot
+{
+public:
+    bool isEmpty() const { return !m_taken; }
+
+private:
+    friend class Table;
+    bool m_taken = false;
+    std::vector<std::vector<Value>> m_rows; // in stored order
+    int m_current = -1;                     // stored position of the current record
+    bool m_modified = false;
+    quint64 m_generation = 0;
+};
 
 struct FieldDef
 {
@@ -63,10 +113,18 @@ public:
     const std::vector<int> &fileOrder() const { return m_fileOrder; }
     void setFileOrder(std::vector<int> order);
     // The field whose values must be unique (-1: none). Empty values are not checked.
-    void setUniqueKey(int field) { m_uniqueField = field; }
+    void setUniqueKey(int field)
+    {
+        m_uniqueField = field;
+        ++m_generation;
+    }
     int uniqueKey() const { return m_uniqueField; }
     // Fields of the order written into new files (empty: none).
-    void setDefaultOrder(std::vector<int> fields) { m_defaultOrder = std::move(fields); }
+    void setDefaultOrder(std::vector<int> fields)
+    {
+        m_defaultOrder = std::move(fields);
+        ++m_generation;
+    }
     const std::vector<int> &defaultOrder() const { return m_defaultOrder; }
 
     // --- life cycle ----------------------------------------------------------
@@ -87,8 +145,31 @@ public:
     void closeWithoutSaving();
     // Replaces all rows (each in field order) and opens on the first record of the view.
     void setRows(std::vector<Row> rows);
+    // The stored records, to be put back by restore() if a change that spans
+    // many records fails halfway. Restoring leaves a record being edited.
+    TableSnapshot snapshot() const;
+    void restore(const TableSnapshot &snap);
+
+    // Many appends, one view rebuild: between beginBulkInsert() and the
+    // outermost endBulkInsert() posted records are stored (events, unique key
+    // and look-ups as usual) but join the view, and the grids hear of them,
+    // only at the end. The last posted record is then the current one.
+    void beginBulkInsert();
+    void endBulkInsert();
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
+    // What the last write of the table left on disk: the records' generation
+    // then, and the file as it stood after the write. While neither changed,
+    // a save may write the same bytes again without serializing.
+    struct WrittenFile
+    {
+        quint64 generation = ~quint64(0);
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    const WrittenFile &writtenFile() const { return m_writtenFile; }
+    void setWrittenFile(WrittenFile written) { m_writtenFile = std::move(written); }
 
     // --- view and cursor ---------------------------------------------------
     int recordCount() const { return int(m_view.size()); }
@@ -109,9 +190,18 @@ public:
     int currentSlot() const { return m_cur; }
     // Value of a stored row (computed fields are computed).
     Value slotValue(int slot, int field) const;
-    // Fast access for loops: a stored field by reference; computed ones go through scratch.
-    const Value &cell(int slot, int field, Value &scratch) const;
     Value valueAt(int viewPos, int field) const { return slotValue(m_view[size_t(viewPos)], field); }
+    // Readers of a stored record without copies, for loops over many records.
+    RecordRef record(int slot) const;
+    bool isNull(int slot, int field) const { return record(slot).isNull(field); }
+    qint64 number(int slot, int field) const { return record(slot).number(field); }
+    // Valid while the record is unchanged (a computed text: until the next call).
+    QStringView text(int slot, int field) const;
+    // The current record: the record buffer while editing.
+    RecordRef currentRecord() const;
+    // Counts every change of stored records or of what computed fields read;
+    // an independent view built at another count is stale.
+    quint64 generation() const { return m_generation; }
 
     // --- current record --------------------------------------------------------
     Value value(int field) const;
@@ -170,6 +260,12 @@ public:
     bool contains(const QString &fieldNames, const std::vector<Value> &values) const;
     // Rebuilds the view, e.g. after data a computed field depends on has changed.
     void refresh();
+    // The data computed fields read has changed: a view ordered or filtered on
+    // one is rebuilt (after the record being edited is left, or when the
+    // display is resumed).
+    void computedInputsChanged();
+    // Computed fields read records of source: follow its changes.
+    void dependOn(Table &source);
 
     void disableControls();
     void enableControls();
@@ -185,14 +281,19 @@ public:
     std::function<bool(Table &)> beforeDelete;
     std::function<void(Table &)> afterDelete;
     std::function<void(Table &)> afterScroll;
-    std::function<Value(const Table &, const Row &, int field)> calcField;
+    std::function<Value(const Table &, const RecordRef &, int field)> calcField;
 
     // Comparison used by the index order: German letters, case as a tie-break.
     static int collate(const QString &a, const QString &b);
 
 signals:
+    // The view is about to change as a whole; viewReset() follows (when the
+    // display is suspended: at its end).
+    void viewAboutToReset();
     // The view changed as a whole (rows added, removed, reordered, refiltered).
     void viewReset();
+    // Stored records were added, changed or removed (after the view followed).
+    void recordsChanged();
     // One row of the view changed in place.
     void rowChanged(int viewPos);
     void currentChanged(int viewPos);
@@ -201,6 +302,17 @@ signals:
 private:
     struct LookupIndex;
     friend class FilterExpr;
+    friend QByteArray Datapacket::serialize(const Table &table);
+    friend class RecordRef;
+    friend class RecordView;
+
+    // A stored field by reference, computed ones through scratch.
+    const Value &cell(int slot, int field, Value &scratch) const;
+    // Sorts slots by the fields, each record's sort key computed once;
+    // equal records keep their order.
+    void sortSlots(std::vector<int> &list, const std::vector<int> &fields) const;
+    bool slotLessBy(const std::vector<int> &fields, int a, int b) const;
+    bool slotAlive(int slot) const { return slot >= 0 && size_t(slot) < m_rows.size() && !m_rows[size_t(slot)].empty(); }
 
     void rebuildView();
     bool rowMatches(int slot) const;
@@ -209,6 +321,11 @@ private:
     void placeInView(int slot, int hintPos);
     void updatePositions(int from);
     void setCurrent(int slot);
+    void goFirstQuietly();
+    bool viewUsesComputed() const;
+    bool orderUsesComputed() const;
+    void rebuildKeepingPlace(int oldPos);
+    void announceReset();
     void notifyReset();
     void notifyScroll();
     LookupIndex &lookupIndex(const std::vector<int> &fields) const;
@@ -253,8 +370,56 @@ private:
     bool m_filterCaseInsensitive = false;
 
     int m_disableCount = 0;
-    bool m_resetPending = false;
+    bool m_resetOpen = false;  // viewAboutToReset() sent, viewReset() not yet
+    bool m_viewStale = false;  // computed inputs changed while the view could not follow
+    int m_bulkDepth = 0;
+    bool m_bulkPosted = false;
+    quint64 m_generation = 0;
+    quint64 m_schema = 0; // counts replacements of the fields
+    mutable Value m_textScratch;
+    WrittenFile m_writtenFile;
 
     mutable std::unordered_map<std::string, std::unique_ptr<LookupIndex>> m_lookups;
     mutable std::unordered_map<QString, std::vector<int>> m_fieldLists;
+};
+
+// An ordered, filtered list of a table's records, apart from the table's own
+// cursor, filter and grids. Built by update(); after the table changes it is
+// stale (isStale()) and keeps its list until the next update(), so a loop
+// that changes records while it walks the list sees each record once.
+class RecordView
+{
+public:
+    explicit RecordView(const Table &table);
+    ~RecordView();
+    RecordView(const RecordView &) = delete;
+    RecordView &operator=(const RecordView &) = delete;
+
+    // Field names separated by ';' (empty names skipped); false with a German
+    // message when a field is unknown, the previous order staying.
+    bool setOrder(const QString &fieldNames, QString *error = nullptr);
+    // A filter expression of the table dialect (empty: every record); false
+    // with a German message when it does not parse, the previous one staying.
+    bool setFilter(const QString &expression, bool caseInsensitive = false, QString *error = nullptr);
+
+    void update();
+    bool isStale() const { return m_dirty || m_builtAt != m_table->generation(); }
+    int count() const { return int(m_slots.size()); }
+    int slot(int i) const { return m_slots[size_t(i)]; }
+    RecordRef record(int i) const { return m_table->record(m_slots[size_t(i)]); }
+
+private:
+    void compileFor(quint64 schema);
+
+    const Table *m_table;
+    quint64 m_schema;
+    QString m_orderText;
+    QString m_filterText;
+    bool m_caseInsensitive = false;
+    bool m_broken = false;
+    std::vector<int> m_fields;
+    std::unique_ptr<FilterExpr> m_filter;
+    std::vector<int> m_slots;
+    quint64 m_builtAt = 0;
+    bool m_dirty = true;
 };

@@ -44,18 +44,17 @@ void MemberRules::attach()
         if (!m_suspended)
             refreshMemberWindow();
     };
-    t.calcField = [this](const Table &, const Row &row, int field) -> Value {
+    t.calcField = [this](const Table &, const RecordRef &rec, int field) -> Value {
         if (m_suspended)
             return Value();
         const QDate today = Clock::current().today();
         if (field == m_fJubi)
-            return Value::text(jubilaeum(row[size_t(m_fEintritt)].toDate(), row[size_t(m_fGeburt)].toDate(), today.year()));
+            return Value::text(jubilaeum(rec.value(m_fEintritt).toDate(), rec.value(m_fGeburt).toDate(), today.year()));
         if (field == m_fBezahlt) {
-            const Value &id = row[size_t(m_fId)];
-            if (id.isNull())
+            if (rec.isNull(m_fId))
                 return Value::boolean(false);
             const auto mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
-            return Value::boolean(PaymentPeriods::currentPeriodPaid(*m_dm.ClientDataBetrag2, id.toInt(), mode, today));
+            return Value::boolean(PaymentPeriods::currentPeriodPaid(*m_dm.ClientDataBetrag2, qint32(rec.number(m_fId)), mode, today));
         }
         return Value();
     };

@@ -54,9 +54,9 @@ DataGrid::DataGrid(Table &table, const QStringList &fields, const QStringList &t
         m_syncing = true;
         m_model->table().moveTo(current.row());
         m_syncing = false;
-        // a record that refused to be left keeps the selection
-        if (m_model->table().recNo() != current.row())
-            selectCurrent();
+        // the record may sit elsewhere after the post that left the other one,
+        // or a record that refused to be left keeps the selection
+        selectCurrent();
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (!index.isValid())

@@ -8,8 +8,17 @@ TableModel::TableModel(Table &table, const QStringList &fields, const QStringLis
 {
     for (const QString &f : fields)
         m_fields.push_back(table.fieldIndex(f));
+    // the table announces a change before it makes it, as Qt's views expect
+    connect(&table, &Table::viewAboutToReset, this, [this]() {
+        if (!m_resetting) {
+            m_resetting = true;
+            beginResetModel();
+        }
+    });
     connect(&table, &Table::viewReset, this, [this]() {
-        beginResetModel();
+        if (!m_resetting)
+            beginResetModel();
+        m_resetting = false;
         // field positions may move when a file brings columns of its own
         for (size_t i = 0; i < m_fields.size(); ++i)
             m_fields[i] = m_table.fieldIndex(m_fieldNames.at(qsizetype(i)));

@@ -33,4 +33,5 @@ private:
     QStringList m_fieldNames;
     std::vector<int> m_fields;
     QStringList m_titles;
+    bool m_resetting = false;
 };
