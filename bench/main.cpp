@@ -881,12 +881,13 @@ int measureProgram(char **argv)
     return 0;
 }
 
-ProcessCost runProcess(const std::vector<std::string> &args)
+ProcessCost runProcess(const std::vector<std::string> &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QStringList list = {QStringLiteral("--measure")};
     for (const std::string &a : args)
         list << QString::fromStdString(a);
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationFilePath(), list);
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
@@ -942,6 +943,46 @@ void compareCli(const QString &folder, int runs, std::vector<std::string> &misse
         if (memRatio > 3.0)
             missed.push_back(std::string("gildora-cli memory of ") + file);
     }
+}
+
+// The real program's start (process start to the main window shown, tables
+// loaded) against the pure load of the same three tables.
+void compareStart(const QString &folder, int runs, const Results &ours, std::vector<std::string> &missed)
+{
+#ifdef GILDORA_START_PATH
+    double load = 0;
+    for (const char *name : {"load members", "load bookings", "load payments"}) {
+        const auto it = ours.find(name);
+        if (it == ours.end())
+            return;
+        load += it->second.min();
+    }
+    QDir root(folder);
+    root.mkpath(QStringLiteral("data/Gildora 2012"));
+    root.mkpath(QStringLiteral("config"));
+    for (const char *file : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml"}) {
+        const QString to = root.filePath(QStringLiteral("data/Gildora 2012/") + QString::fromLatin1(file));
+        QFile::remove(to);
+        QFile::copy(root.filePath(QString::fromLatin1(file)), to);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    double best = 1e300;
+    for (int i = 0; i < std::max(1, runs); ++i)
+        best = std::min(best, runProcess({GILDORA_START_PATH}, env).cpuMs);
+    const double r = best / load;
+    std::printf("%s %7.2f  (start %.1f ms, loads %.1f ms; offscreen)  goal <= 1.3: %s\n",
+                pad("program start to main window / table loads", 44).c_str(), r, best, load, r <= 1.3 ? "ok" : "MISSED");
+    if (r > 1.3)
+        missed.push_back("program start");
+#else
+    (void)folder;
+    (void)runs;
+    (void)ours;
+    (void)missed;
+#endif
 }
 
 int main(int argc, char **argv)
@@ -1131,6 +1172,8 @@ int main(int argc, char **argv)
         }
     }
 
+    if (opt.only.empty() || opt.only == "load") // the start is set against the loads
+        compareStart(filesDir.path(), opt.runs, full.ours, missed);
     if (opt.only.empty() || opt.only == "cli")
         compareCli(filesDir.path(), opt.runs, missed);
 
