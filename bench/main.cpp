@@ -26,12 +26,15 @@
 
 #include <pugixml.hpp>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -272,6 +275,13 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             QFile::remove(to);
             if (!QFile::copy(t->fileName(), to))
                 die(QStringLiteral("cannot copy %1").arg(t->fileName()));
+            // the same table without rows, for the memory an empty table takes
+            Table empty;
+            empty.setFields(t->fields(), t->fileOrder());
+            empty.open();
+            QString e;
+            if (!Datapacket::writeFile(empty, QDir(keepFilesIn).filePath(QStringLiteral("leer-") + QFileInfo(to).fileName()), &e))
+                die(e);
         }
     }
 
@@ -417,6 +427,13 @@ struct StringWriter : pugi::xml_writer
     void write(const void *bytes, size_t size) override { data.append(static_cast<const char *>(bytes), size); }
 };
 
+// pugixml insists on well-formed attribute names: the booking file's slash
+// becomes an underscore (same length, same work).
+QByteArray pugixmlReadable(QByteArray bytes)
+{
+    return bytes.replace("Empfaenger/Absender", "Empfaenger_Absender");
+}
+
 void runPugixml(const OurRun &ours, int runs, Results &r, std::vector<std::string> &notes)
 {
     const struct
@@ -424,14 +441,20 @@ void runPugixml(const OurRun &ours, int runs, Results &r, std::vector<std::strin
         const char *name;
         const QByteArray *bytes;
     } files[] = {{"members", &ours.memberBytes}, {"bookings", &ours.bookingBytes}, {"payments", &ours.paymentBytes}};
-    for (const auto &f : files) {
+    for (auto f : files) {
         pugi::xml_document probe;
-        const pugi::xml_parse_result ok = probe.load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
+        pugi::xml_parse_result ok = probe.load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
+        QByteArray renamed;
         if (!ok) {
             notes.push_back(std::string("pugixml refuses the ") + f.name + " file: " + ok.description()
                             + " at byte " + std::to_string(ok.offset) + " ("
-                            + Cp1252::decode(f.bytes->mid(qsizetype(ok.offset), 30)).toStdString() + "...)");
-            continue;
+                            + Cp1252::decode(f.bytes->mid(qsizetype(ok.offset), 30)).toStdString()
+                            + "...); it parses a copy with the slash attribute renamed to the same length");
+            renamed = pugixmlReadable(*f.bytes);
+            f.bytes = &renamed;
+            ok = probe.load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
+            if (!ok)
+                continue;
         }
         std::unique_ptr<pugi::xml_document> doc;
         r[std::string("load ") + f.name] = measure(
@@ -855,8 +878,147 @@ int reportMemoryOf(const QString &folder)
     return 0;
 }
 
+// CPU time and peak memory of a program run to its end, its output dropped.
+struct ProcessCost
+{
+    double cpuMs = 0;
+    long maxRssKiB = 0;
+};
+
+// In a fresh, small process (--measure): a child forked from a large process
+// would count the large one's pages as its own peak.
+int measureProgram(char **argv)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return 1;
+    if (pid == 0) {
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 1);
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
+    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    std::printf("%.3f %ld\n", ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss);
+    return 0;
+}
+
+ProcessCost runProcess(const std::vector<std::string> &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QStringList list = {QStringLiteral("--measure")};
+    for (const std::string &a : args)
+        list << QString::fromStdString(a);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), list);
+    p.waitForFinished(-1);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (p.exitCode() != 0 || parts.size() != 2)
+        die(QStringLiteral("%1 failed").arg(QString::fromStdString(args[0])));
+    return {parts[0].toDouble(), parts[1].toLong()};
+}
+
+// The reference process: read the file and parse it with pugixml, nothing else.
+int pugixmlParseFile(const char *path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string slash = "Empfaenger/Absender";
+    for (size_t at = bytes.find(slash); at != std::string::npos; at = bytes.find(slash, at + 1))
+        bytes[at + 10] = '_';
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.data(), bytes.size()))
+        return 1;
+    std::printf("%zu\n", size_t(std::distance(doc.child("DATAPACKET").child("ROWDATA").children().begin(),
+                                                doc.child("DATAPACKET").child("ROWDATA").children().end())));
+    return 0;
+}
+
+// gildora-cli on each table file against a process that only parses it with
+// pugixml; memory beyond the same table without rows against the file's bytes.
+void compareCli(const QString &folder, int runs, std::vector<std::string> &missed)
+{
+    std::printf("\nwhole process: gildora-cli table FILE against reading and parsing FILE with pugixml\n");
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    for (const char *file : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml"}) {
+        const QString path = QDir(folder).filePath(QString::fromLatin1(file));
+        const QString emptyPath = QDir(folder).filePath(QStringLiteral("leer-") + QString::fromLatin1(file));
+        ProcessCost cli{1e300, 0}, empty{1e300, 0}, ref{1e300, 0};
+        for (int i = 0; i < std::max(1, runs); ++i) {
+            const ProcessCost a = runProcess({GILDORA_CLI_PATH, "table", path.toStdString()});
+            const ProcessCost b = runProcess({GILDORA_CLI_PATH, "table", emptyPath.toStdString()});
+            const ProcessCost c = runProcess({self, "--pugixml-parse", path.toStdString()});
+            cli = {std::min(cli.cpuMs, a.cpuMs), std::max(cli.maxRssKiB, a.maxRssKiB)};
+            empty = {std::min(empty.cpuMs, b.cpuMs), std::max(empty.maxRssKiB, b.maxRssKiB)};
+            ref = {std::min(ref.cpuMs, c.cpuMs), std::max(ref.maxRssKiB, c.maxRssKiB)};
+        }
+        const double fileKiB = double(QFileInfo(path).size()) / 1024.0;
+        const double timeRatio = cli.cpuMs / ref.cpuMs;
+        const double memRatio = double(cli.maxRssKiB - empty.maxRssKiB) / fileKiB;
+        std::printf("%-17s cli %8.1f ms, pugixml process %7.1f ms: %5.2f (goal <= 2.0: %s); memory beyond an empty "
+                    "table %6.1f MiB for %5.1f MiB of file: %5.2f (goal <= 3.0: %s)\n",
+                    file, cli.cpuMs, ref.cpuMs, timeRatio, timeRatio <= 2.0 ? "ok" : "MISSED",
+                    double(cli.maxRssKiB - empty.maxRssKiB) / 1024.0, fileKiB / 1024.0, memRatio,
+                    memRatio <= 3.0 ? "ok" : "MISSED");
+        if (timeRatio > 2.0)
+            missed.push_back(std::string("gildora-cli load of ") + file);
+        if (memRatio > 3.0)
+            missed.push_back(std::string("gildora-cli memory of ") + file);
+    }
+}
+
+// The real program's start (process start to the main window shown, tables
+// loaded) against the pure load of the same three tables.
+void compareStart(const QString &folder, int runs, const Results &ours, std::vector<std::string> &missed)
+{
+#ifdef GILDORA_START_PATH
+    double load = 0;
+    for (const char *name : {"load members", "load bookings", "load payments"}) {
+        const auto it = ours.find(name);
+        if (it == ours.end())
+            return;
+        load += it->second.min();
+    }
+    QDir root(folder);
+    root.mkpath(QStringLiteral("data/Gildora 2012"));
+    root.mkpath(QStringLiteral("config"));
+    for (const char *file : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml"}) {
+        const QString to = root.filePath(QStringLiteral("data/Gildora 2012/") + QString::fromLatin1(file));
+        QFile::remove(to);
+        QFile::copy(root.filePath(QString::fromLatin1(file)), to);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    double best = 1e300;
+    for (int i = 0; i < std::max(1, runs); ++i)
+        best = std::min(best, runProcess({GILDORA_START_PATH}, env).cpuMs);
+    const double r = best / load;
+    std::printf("%s %7.2f  (start %.1f ms, loads %.1f ms; offscreen)  goal <= 1.3: %s\n",
+                pad("program start to main window / table loads", 44).c_str(), r, best, load, r <= 1.3 ? "ok" : "MISSED");
+    if (r > 1.3)
+        missed.push_back("program start");
+#else
+    (void)folder;
+    (void)runs;
+    (void)ours;
+    (void)missed;
+#endif
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--pugixml-parse") == 0)
+        return pugixmlParseFile(argv[2]); // before Qt: the reference process is just the parser
+    if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0)
+        return measureProgram(argv + 2);
     QCoreApplication app(argc, argv);
     const Options opt = parseOptions(argc, argv);
     if (!opt.memoryOf.isEmpty())
@@ -1041,6 +1203,11 @@ int main(int argc, char **argv)
             std::printf("memory of the loaded tables: no answer from the child process\n");
         }
     }
+
+    if (opt.only.empty() || opt.only == "load") // the start is set against the loads
+        compareStart(filesDir.path(), opt.runs, full.ours, missed);
+    if (opt.only.empty() || opt.only == "cli")
+        compareCli(filesDir.path(), opt.runs, missed);
 
     // the children's peaks: ours alone, before the references ran
     std::printf("\npeak memory (ru_maxrss) of our cases: %.1f MiB with %d members", double(full.peakKiB) / 1024.0,

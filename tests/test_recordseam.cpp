@@ -287,3 +287,73 @@ TEST(RecordSeam, SortingByTextKeepsTheGermanLetterOrder)
         }
     }
 }
+
+TEST(RecordSeam, BulkInsertNestsWithItselfAndWithSuspendedDisplay)
+{
+    Table t;
+    fillSmallMembers(t);
+    ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = wahr")));
+    t.setFiltered(true);
+    t.setIndexFieldNames(QStringLiteral("ID"));
+    QSignalSpy announced(&t, &Table::viewAboutToReset);
+    QSignalSpy resets(&t, &Table::viewReset);
+
+    // nothing posted: nothing to tell
+    t.beginBulkInsert();
+    t.endBulkInsert();
+    EXPECT_EQ(resets.count(), 0);
+
+    t.disableControls();
+    t.beginBulkInsert();
+    t.beginBulkInsert();
+    for (int id : {40, 30, 20}) {
+        ASSERT_TRUE(t.append());
+        t.setInteger(u"ID", id);
+        t.setBool(u"DTAUS", id != 30); // 30 stays outside the filter
+        ASSERT_TRUE(t.post());
+    }
+    t.endBulkInsert();
+    EXPECT_EQ(t.recordCount(), 3); // the inner end changes nothing yet
+    t.endBulkInsert();
+    EXPECT_EQ(viewIds(t), std::vector<int>({2, 3, 5, 20, 40}));
+    EXPECT_EQ(t.asInteger(u"ID"), 20); // the last one posted
+    EXPECT_EQ(resets.count(), 0);      // the display is still suspended
+    t.enableControls();
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(resets.count(), 1);
+
+    // a record still being entered at the end joins with its own post
+    t.beginBulkInsert();
+    ASSERT_TRUE(t.append());
+    t.setInteger(u"ID", 10);
+    t.setBool(u"DTAUS", true);
+    ASSERT_TRUE(t.post());
+    ASSERT_TRUE(t.append());
+    t.setInteger(u"ID", 11);
+    t.setBool(u"DTAUS", true);
+    t.endBulkInsert();
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(viewIds(t), std::vector<int>({2, 3, 5, 10, 11, 20, 40}));
+    EXPECT_EQ(t.asInteger(u"ID"), 11);
+}
+
+TEST(RecordSeam, SnapshotsAndViewsOfAClosedTable)
+{
+    Table t;
+    fillSmallMembers(t);
+    const TableSnapshot snap = t.snapshot();
+    t.closeWithoutSaving();
+    t.restore(snap); // a closed table stays closed: it holds nothing to put back into
+    EXPECT_FALSE(t.isActive());
+    RecordView v(t);
+    v.update();
+    EXPECT_EQ(v.count(), 0);
+    EXPECT_TRUE(TableSnapshot().isEmpty());
+    t.open();
+    t.restore(TableSnapshot()); // an empty snapshot changes nothing
+    EXPECT_EQ(t.recordCount(), 0);
+    t.restore(snap);
+    EXPECT_EQ(t.recordCount(), 5);
+    v.update();
+    EXPECT_EQ(v.count(), 5);
+}

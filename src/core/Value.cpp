@@ -2,23 +2,25 @@
 
 #include "core/Money.h"
 
+const QString &Value::emptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
 Value Value::text(const QString &s)
 {
     // An empty text and an empty field are the same thing to the program.
     if (s.isEmpty())
         return Value();
-    Value v(Kind::Text, 0);
-    v.m_text = s;
-    return v;
+    return Value(QString(s));
 }
 
 Value Value::text(QString &&s)
 {
     if (s.isEmpty())
         return Value();
-    Value v(Kind::Text, 0);
-    v.m_text = std::move(s);
-    return v;
+    return Value(std::move(s));
 }
 
 Value Value::date(const QDate &d)
@@ -199,3 +201,4 @@ Value Value::convertedTo(FieldType type, bool *ok) const
     }
     return fail();
 }
+static_assert(sizeof(Value) <= 32, "a value is a text or a number, not both");
