@@ -196,9 +196,12 @@ TEST_F(SepaWindowTest, GridCellsEditTheMemberRecords)
         ASSERT_TRUE(model->flags(iban) & Qt::ItemIsEditable);
         EXPECT_FALSE(model->flags(model->index(1, 0)) & Qt::ItemIsEditable); // the number stays
         EXPECT_TRUE(model->setData(iban, QStringLiteral("DE89370400440532013000")));
+        QCoreApplication::processEvents(); // stored after the cell editor closed
         EXPECT_EQ(model->data(iban, Qt::DisplayRole).toString(), QStringLiteral("DE89370400440532013000"));
-        EXPECT_FALSE(model->setData(model->index(1, 6), QStringLiteral("ABCDEFGHIJKLMNOP")));
-        EXPECT_EQ(prompts.errors.size(), 1);
+        model->setData(model->index(1, 6), QStringLiteral("ABCDEFGHIJKLMNOP"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("zu lang"))) << prompts.errors[0].toStdString();
     });
     Table &m = *dm.ClientDataSet1;
     ASSERT_TRUE(m.locate(QStringLiteral("ID"), {Value::integer(4)}));

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -121,18 +122,28 @@ TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, TB
     const QStringList fields = {QStringLiteral("ID"),           QStringLiteral("Vorname"), QStringLiteral("Nachname"),
                                 QStringLiteral("Betrag"),       QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"),
                                 QStringLiteral("BIC")};
-    const int cw = fontMetrics().averageCharWidth();
+    const QFontMetrics fm = fontMetrics();
+    const int cw = fm.averageCharWidth();
     m_grid = new DataGrid(*dm.ClientDataSet1, fields, fields, QStringLiteral("BreiteSepa"),
-                          {6 * cw, 14 * cw, 16 * cw, 14 * cw, 20 * cw, 26 * cw, 13 * cw}, this);
+                          {6 * cw, 14 * cw, 16 * cw, 14 * cw, 20 * cw,
+                           fm.horizontalAdvance(QStringLiteral("DE00000000000000000000")) + 16,
+                           fm.horizontalAdvance(QStringLiteral("WWWWWWWWXXX")) + 16},
+                          this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->tableModel()->editableFields = fields.mid(1);
     m_grid->tableModel()->editCell = [this](int row, const QString &field, const QString &text) {
-        QString error;
-        if (SepaRun::editMember(*m_dm.ClientDataSet1, row, field, text, &error))
-            return true;
-        if (!error.isEmpty())
-            m_prompts.error(error);
-        return false;
+        Table &members = *m_dm.ClientDataSet1;
+        const Value id = members.valueAt(row, members.fieldIndex(u"ID"));
+        // stored once the cell editor has closed: the post may rebuild the grid's rows
+        QTimer::singleShot(0, this, [this, id, field, text]() {
+            Table &members = *m_dm.ClientDataSet1;
+            QString error;
+            if (!members.locate(QStringLiteral("ID"), {id}))
+                return;
+            if (!SepaRun::editMember(members, members.recNo(), field, text, &error) && !error.isEmpty())
+                m_prompts.error(error);
+        });
+        return true;
     };
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
