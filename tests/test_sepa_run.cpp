@@ -385,3 +385,18 @@ TEST_F(SepaRunTest, TheWrittenFileIsValidAgainstTheBanksSchemas)
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 }
+
+// The completion message names the sum to the cent, however large (not
+// rounded to seven significant digits).
+TEST_F(SepaRunTest, TheCompletionMessageNamesTheSumToTheCent)
+{
+    Table &c = *dm.DataSetBeitragsklassen;
+    ASSERT_TRUE(c.locate(QStringLiteral("Name"), {Value::text(QStringLiteral("Silber"))}));
+    ASSERT_TRUE(c.edit());
+    c.setMoney(u"Beitrag", 12345678900LL); // 1.234.567,89 €
+    ASSERT_TRUE(c.post());
+    const SepaRun::Outcome out = SepaRun::run(dm, order);
+    ASSERT_TRUE(out.written) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains(QStringLiteral("von 1234592,89€ nach "))) << out.message.toStdString();
+    EXPECT_TRUE(readAll(order.creditor.zieldatei).contains("<CtrlSum>1234592.89</CtrlSum>"));
+}
