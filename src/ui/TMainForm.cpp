@@ -1,7 +1,5 @@
 #include "ui/TMainForm.h"
 
-#include "sepa/BankCodes.h"
-
 #include "bookkeeping/BookingRules.h"
 #include "bookkeeping/Recompute.h"
 #include "core/Datapacket.h"
