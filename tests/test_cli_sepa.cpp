@@ -163,3 +163,30 @@ TEST_F(CliSepa, UsageErrorsExitTwo)
     }
     EXPECT_EQ(paymentRecords(), 0);
 }
+
+TEST_F(CliSepa, AnUnreadablePaymentFileStopsTheRunAnUnreadableBookingFileDoesNot)
+{
+    const QString target = home.filePath(QStringLiteral("x.xml"));
+    {
+        QFile bookings(QDir(folder).filePath(QStringLiteral("buchung23.xml")));
+        ASSERT_TRUE(bookings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bookings.write("kaputt");
+    }
+    const CliRun withoutBookings = cli({QStringLiteral("--ziel"), target});
+    EXPECT_EQ(withoutBookings.exitCode, 0) << withoutBookings.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target));
+    QFile::remove(target);
+
+    {
+        QFile payments(QDir(folder).filePath(QStringLiteral("betrag2.xml")));
+        ASSERT_TRUE(payments.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        payments.write("kaputt");
+    }
+    const CliRun r = cli({QStringLiteral("--ziel"), target, QStringLiteral("--buchen"), QStringLiteral("2030/2")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("betrag2.xml"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    QFile payments(QDir(folder).filePath(QStringLiteral("betrag2.xml")));
+    ASSERT_TRUE(payments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(payments.readAll(), QByteArray("kaputt")); // left as it was
+}

@@ -76,7 +76,8 @@ int runSepaCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
     QString error;
-    if (!dm.DatenLaden(&error)) {
+    // the run needs the members and the payments; an unreadable booking file does not stop it
+    if (!dm.DatenLaden(&error) && (!dm.ClientDataSet1->isActive() || !dm.ClientDataBetrag2->isActive())) {
         err << error << "\n";
         return 1;
     }
