@@ -187,6 +187,21 @@ TEST_F(SepaWindowTest, TheMemberAtFaultBecomesCurrentAndNothingIsBooked)
     EXPECT_EQ(dm.ClientDataBetrag2->storedRowCount(), 0);
 }
 
+TEST_F(SepaWindowTest, AnEmptyZieldateiIsAnErrorAndBooksNothing)
+{
+    TdtausF window(dm, settings, prompts, payments);
+    whileOpen(window, [&]() {
+        w<QLineEdit>(&window, "EZieldatei")->clear();
+        w<QCheckBox>(&window, "CBBuchen")->setChecked(true);
+        w<QComboBox>(&window, "CBMonatQuartal")->setCurrentIndex(2);
+        w<QPushButton>(&window, "BDateiErstellen")->click();
+    });
+    EXPECT_TRUE(prompts.informations.isEmpty());
+    EXPECT_EQ(prompts.errors, QStringList({QStringLiteral("Keine Zieldatei angegeben.\n\r\n\rSEPA-Datei kann nicht erstellt werden.")}));
+    EXPECT_EQ(dm.ClientDataBetrag2->storedRowCount(), 0);
+    EXPECT_TRUE(window.lastRun().checked); // the checks passed: kept for the accompanying sheet
+}
+
 TEST_F(SepaWindowTest, GridCellsEditTheMemberRecords)
 {
     TdtausF window(dm, settings, prompts, payments);
