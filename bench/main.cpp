@@ -15,6 +15,7 @@
 #include "core/Table.h"
 #include "sepa/BankArithmetic.h"
 #include "sepa/Pain008.h"
+#include "sepa/SepaRun.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -415,6 +416,52 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
         if (const auto problem = Pain008::check(sepa))
             die(problem->message);
         return (long long)Pain008::write(sepa).count("<DrctDbtTxInf>");
+    });
+
+    // the whole run of "Datei erstellen" over N/2 flagged members: collect,
+    // check, write the file, record the quarter as paid for each of them
+    QTemporaryDir sepaDir;
+    TDataModule1 club(sepaDir.path());
+    {
+        Table &classes = *club.DataSetBeitragsklassen;
+        for (int c = 0; c < 7; ++c) {
+            classes.append();
+            classes.setString(u"Name", QStringLiteral("Klasse %1").arg(c));
+            classes.setMoney(u"Beitrag", 125000 + c * 10000);
+            if (!classes.post())
+                die(QStringLiteral("class refused"));
+        }
+        Table &cm = *club.ClientDataSet1;
+        cm.beginBulkInsert();
+        for (int i = 0; i < members / 2; ++i) {
+            cm.append();
+            cm.setInteger(u"ID", i + 1);
+            cm.setString(u"Kontoinhaber", QStringLiteral("Jörg Weiß-Überall %1").arg(i));
+            cm.setString(u"IBAN", BerechneIBAN(QString::number(1000 + i), 37040044));
+            cm.setString(u"BIC", QStringLiteral("COBADEFFXXX"));
+            cm.setString(u"Mandatsreferenz", QStringLiteral("MANDAT-%1").arg(i));
+            cm.setString(u"Betrag", QStringLiteral("Klasse %1").arg(i % 7));
+            cm.setBool(u"DTAUS", true);
+            if (!cm.post())
+                die(QStringLiteral("member refused"));
+        }
+        cm.endBulkInsert();
+    }
+    SepaRun::Order order;
+    order.creditor.iban = QStringLiteral("DE89370400440532013000");
+    order.creditor.kontoinhaber = QStringLiteral("Turnverein Müllheim & Umgebung");
+    order.creditor.glaeubigerId = QStringLiteral("DE98ZZZ09999999999");
+    order.creditor.bic = QStringLiteral("COBADEFFXXX");
+    order.creditor.verwendungszweck = QStringLiteral("Mitgliedsbeitrag 4. Quartal 2026");
+    order.creditor.zieldatei = sepaDir.filePath(QStringLiteral("lastschrift.xml"));
+    order.creditor.ibanOnly = false;
+    order.collectionDate = QDate(2026, 12, 20);
+    order.booking = {true, QStringLiteral("2026"), QStringLiteral("4"), PaymentPeriods::Quarterly};
+    run("sepa run (N/2 flagged, booked)", [&] { club.ClientDataBetrag2->setRows({}); }, [&] {
+        const SepaRun::Outcome outcome = SepaRun::run(club, order);
+        if (!outcome.written || outcome.booked != outcome.count)
+            die(outcome.message);
+        return (long long)outcome.count;
     });
     return out;
 }
@@ -1074,6 +1121,7 @@ int main(int argc, char **argv)
         {"arrears list quarterly", "", ReportRow::None},
         {"opening list monthly", "", ReportRow::None},
         {"sepa file (N/2 debits)", "", ReportRow::None},
+        {"sepa run (N/2 flagged, booked)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -1131,6 +1179,9 @@ int main(int argc, char **argv)
     if (const auto it = full.ours.find("sepa file (N/2 debits)"); it != full.ours.end() && it->second.count > 0)
         std::printf("sepa file (N/2 debits): %lld debits checked and written, %.3f µs per member\n", it->second.count,
                     it->second.median() * 1000.0 / double(it->second.count));
+    if (const auto it = full.ours.find("sepa run (N/2 flagged, booked)"); it != full.ours.end() && it->second.count > 0)
+        std::printf("sepa run (N/2 flagged, booked): %lld members collected, file written, quarter recorded, %.3f µs per member\n",
+                    it->second.count, it->second.median() * 1000.0 / double(it->second.count));
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 

@@ -102,7 +102,8 @@ TEST_F(MainFormTest, FirstStartCreatesTheTablesAsksForARestartAndTheSecondShowsE
         QString error;
         ASSERT_TRUE(p->finish(&error)) << error.toStdString();
     }
-    for (const char *f : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml", "mitglieder18.xml", "plz.xml"})
+    for (const char *f : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml", "mitglieder18.xml", "plz.xml",
+                          "blz.asc"})
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(f)))) << f;
     EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau")}));
     EXPECT_EQ(settings.s(1), QStringLiteral("Sonstiges 1"));
@@ -148,6 +149,7 @@ TEST_F(MainFormTest, MenusAndToolBarInOrder)
     // entries whose window does not exist yet are there but cannot be clicked
     EXPECT_FALSE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
     EXPECT_TRUE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Spalten anpassen (Mitglieder)"))->isEnabled());
+    EXPECT_TRUE(p.mainForm->action(QStringLiteral("Buchungen"), QStringLiteral("Sepa erstellen"))->isEnabled());
 
     const QToolBar *tools = p.mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     ASSERT_TRUE(tools);

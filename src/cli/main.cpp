@@ -1,3 +1,4 @@
+#include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,17 @@ const char kHelp[] =
     "      --fields   nur diese Felder ausgeben, durch Komma getrennt\n"
     "      --save     die Tabelle unverändert neu schreiben (Windows-1252) statt auszugeben\n"
     "\n"
+    "  gildora-cli sepa [--format 02|08] [--ziel DATEI] [--datum JJJJ-MM-TT]\n"
+    "                   [--buchen JAHR[/MONAT-ODER-QUARTAL]]\n"
+    "      Erstellt die SEPA-Lastschriftdatei wie das Fenster \"Datenträgeraustausch\":\n"
+    "      alle Mitglieder mit dem Merkmal SEPA, Auftraggeberdaten aus den Einstellungen.\n"
+    "      --format   02 (pain.008.001.02) oder 08 (pain.008.001.08); sonst wie eingestellt\n"
+    "      --ziel     Zieldatei; sonst die eingestellte\n"
+    "      --datum    Ausführungsdatum; sonst heute\n"
+    "      --buchen   den Zeitraum nach dem Schreiben bei allen eingezogenen Mitgliedern\n"
+    "                 als bezahlt buchen, z. B. 2023/2 (Quartal 2 oder Monat 2 je nach\n"
+    "                 eingestelltem Zahlungszeitraum) oder 2023 (jährlich)\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -45,6 +57,8 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("table"))
         return runTableCommand(args, out, err);
+    if (command == QLatin1String("sepa"))
+        return runSepaCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

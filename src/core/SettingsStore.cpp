@@ -464,6 +464,12 @@ QString SettingsStore::sort() const
     return order.isEmpty() ? QStringLiteral("ID") : order;
 }
 
+QString SettingsStore::sepaFormat() const
+{
+    const QString format = readString(QStringLiteral("SepaFormat"));
+    return format.isEmpty() ? QStringLiteral("pain.008.001.08") : format;
+}
+
 bool SettingsStore::windowMaximized() const
 {
     return readString(QStringLiteral("WindowState")) == u"wsMaximized";

@@ -163,6 +163,9 @@ public:
     bool setZieldatei(const QString &v) { return writeString(QStringLiteral("Zieldatei"), v); }
     bool ibanOnly() const { return readBool(QStringLiteral("IBANOnly"), true); }
     bool setIbanOnly(bool v) { return writeBool(QStringLiteral("IBANOnly"), v); }
+    // File format of the run: "pain.008.001.08" (the default) or "pain.008.001.02".
+    QString sepaFormat() const;
+    bool setSepaFormat(const QString &v) { return writeString(QStringLiteral("SepaFormat"), v); }
 
     // SMTP server, user and sender of the newsletter.
     QString servername() const { return readString(QStringLiteral("Servername")); }

@@ -17,6 +17,7 @@
 #include "ui/TMainForm.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
+#include "ui/TdtausF.h"
 #include "ui/TkontosaldoF.h"
 
 // The windows are made in the program's fixed order, with one difference:
@@ -50,6 +51,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     kontosaldo = new TkontosaldoF(settings, owner);
     buchungAbschluss = new TBuchungAbschlF(*dm, settings, prompts, *bookingRules, owner);
     umfrage = new TUmfrageF(prompts, owner);
+    dtaus = new TdtausF(*dm, settings, prompts, *beitragBuchen, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -69,6 +71,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     windows.bestandskonten = bestandskonten;
     windows.kontosaldo = kontosaldo;
     windows.buchungAbschluss = buchungAbschluss;
+    windows.dtaus = dtaus;
     windows.bookingRules = bookingRules.get();
     windows.grids = {beitragssaum->grid(), buchung->grid()};
     mainForm->attach(*dm, *rules, windows);

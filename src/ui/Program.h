@@ -25,6 +25,7 @@ class TBeitragssaumF;
 class TMainForm;
 class TUmfrageF;
 class TZellenZeigenF;
+class TdtausF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -61,4 +62,5 @@ public:
     TkontosaldoF *kontosaldo = nullptr;
     TBuchungAbschlF *buchungAbschluss = nullptr;
     TUmfrageF *umfrage = nullptr;
+    TdtausF *dtaus = nullptr;
 };

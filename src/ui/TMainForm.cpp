@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
+#include "sepa/BankCodes.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
 #include "ui/TAboutF.h"
@@ -136,8 +137,9 @@ void TMainForm::buildMenus()
     addEntry(buchungen, QStringLiteral("Kontosalden"), &TMainForm::onKontosalden);
     addEntry(buchungen, QStringLiteral("Buchungsjahr abschließen"), &TMainForm::onBuchungsjahrAbschliessen);
     addEntry(buchungen, QStringLiteral("Salden neu berechnen"), &TMainForm::onSaldenNeu);
-    for (const char *e : {"Buchungen exportieren", "Sepa erstellen", "Daten importieren"})
-        addEntry(buchungen, QString::fromUtf8(e), nullptr);
+    addEntry(buchungen, QStringLiteral("Buchungen exportieren"), nullptr);
+    addEntry(buchungen, QStringLiteral("Sepa erstellen"), &TMainForm::onSepaErstellen);
+    addEntry(buchungen, QStringLiteral("Daten importieren"), nullptr);
 
     QMenu *drucken = menuBar()->addMenu(QStringLiteral("Drucken"));
     for (const char *e : {"Mitgliedslisten", "Buchungsdaten", "Jahresabschluss", "Etiketten drucken"})
@@ -333,6 +335,9 @@ void TMainForm::startUp()
     // 7. data folder
     if (!dataFolderChecks())
         return;
+    // the bank-code directory the BIC look-up reads
+    if (QString bankCodes; !installBankCodeFile(m_dataFolder, &bankCodes))
+        m_prompts.error(bankCodes);
     // 8. mask on the member grids
     applyColumns();
     // 9. tables
@@ -466,6 +471,12 @@ void TMainForm::onBeitragBuchen()
 {
     if (m_windows.beitragBuchen)
         m_windows.beitragBuchen->openFor();
+}
+
+void TMainForm::onSepaErstellen()
+{
+    if (m_windows.dtaus)
+        m_windows.dtaus->exec();
 }
 
 void TMainForm::onBeitragssaeumige()

@@ -65,6 +65,7 @@ public:
         TBestandskontenF *bestandskonten = nullptr;
         TkontosaldoF *kontosaldo = nullptr;
         TBuchungAbschlF *buchungAbschluss = nullptr;
+        QDialog *dtaus = nullptr;
         BookingRules *bookingRules = nullptr;
         // grids of other windows whose column widths are kept
         std::vector<DataGrid *> grids;
@@ -119,6 +120,7 @@ private:
     void onBuchungsjahrAbschliessen();
     void onSaldenNeu();
     void onBeitragssaeumige();
+    void onSepaErstellen();
     std::vector<GridWidths *> widthGrids() const;
     void onBeenden();
     void onMitgliedLoeschen();

@@ -68,7 +68,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     const int field = m_fields[size_t(index.column())];
     if (field < 0)
         return QVariant();
-    if (role == Qt::DisplayRole) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         // the record being edited shows its buffer
         if (m_table.state() == Table::State::Edit && index.row() == m_table.recNo())
             return displayText(m_table.value(field));
@@ -81,6 +81,21 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     return QVariant();
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && editCell && editableFields.contains(fieldOfColumn(index.column()), Qt::CaseInsensitive))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    return editCell(index.row(), fieldOfColumn(index.column()), value.toString());
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 class Table;
@@ -27,6 +29,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static QString displayText(const class Value &v);
+
+    // Cells of these fields can be edited; the typed text goes to editCell
+    // (view row, field name, text), which stores it or refuses (false).
+    QStringList editableFields;
+    std::function<bool(int row, const QString &field, const QString &text)> editCell;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
 private:
     Table &m_table;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sepa/SepaRun.h"
+
+#include <QDialog>
+
+class DataGrid;
+class Prompts;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SettingsStore;
+class TBeitragBuchenF;
+class TDataModule1;
+
+// "Datenträgeraustausch": the club's creditor data, the members with the SEPA
+// flag and the direct-debit run. While it is open the member table shows only
+// those members.
+class TdtausF : public QDialog
+{
+    Q_OBJECT
+public:
+    TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, TBeitragBuchenF &payments,
+            QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    // The last run that passed the checks (for the accompanying sheet).
+    const SepaRun::Outcome &lastRun() const { return m_lastRun; }
+
+    // The creditor data as the fields show it.
+    SepaRun::CreditorData creditorData() const;
+
+    // Closing stores the creditor data and shows every member again.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showCreditorData(const SepaRun::CreditorData &c);
+    void showBic();
+    void onBrowse();
+    void onDateiErstellen();
+
+    TDataModule1 &m_dm;
+    SettingsStore &m_settings;
+    Prompts &m_prompts;
+    TBeitragBuchenF &m_payments;
+    SepaRun::Outcome m_lastRun;
+
+    QLineEdit *m_iban = nullptr;
+    QLineEdit *m_holder = nullptr;
+    QLineEdit *m_creditorId = nullptr;
+    QLineEdit *m_target = nullptr;
+    QDateEdit *m_date = nullptr;
+    QLineEdit *m_remittance = nullptr;
+    QLineEdit *m_bic = nullptr;
+    QLabel *m_bicLabel = nullptr;
+    QCheckBox *m_ibanOnly = nullptr;
+    QComboBox *m_format = nullptr;
+    QCheckBox *m_book = nullptr;
+    QComboBox *m_year = nullptr;
+    QLabel *m_periodLabel = nullptr;
+    QComboBox *m_period = nullptr;
+    DataGrid *m_grid = nullptr;
+};
