@@ -221,6 +221,7 @@ TEST_F(MigrationTest, LegacyMembersGetIbanBicAndMandateReference)
                                                        {24, "zwölfstellig", "123456789012", 37040044},
                                                        {25, "kein BIC", "1000047", 11122233},
                                                        {26, "Blanks am Rand", " 532013000 ", 37040044},
+                                                       {27, "kurze Bankleitzahl", "532013000", 1234},
                                                    });
     const QByteArray legacyBefore = bytesOf(inData("mitglieder18.xml"));
 
@@ -228,13 +229,13 @@ TEST_F(MigrationTest, LegacyMembersGetIbanBicAndMandateReference)
     Migration::Conversion done;
     QString error;
     ASSERT_TRUE(Migration::convertLegacyMembers(dm, &done, &error)) << error.toStdString();
-    EXPECT_EQ(done.members, 10);
+    EXPECT_EQ(done.members, 11);
     EXPECT_TRUE(done.renumbered.isEmpty());
     EXPECT_EQ(Migration::completionMessage(done), kDone);
     EXPECT_EQ(bytesOf(inData("mitglieder18.xml")), legacyBefore);
 
     const auto m = convertedMembers(folder);
-    ASSERT_EQ(m.size(), 10u);
+    ASSERT_EQ(m.size(), 11u);
     const struct
     {
         int id;
@@ -250,6 +251,7 @@ TEST_F(MigrationTest, LegacyMembersGetIbanBicAndMandateReference)
         {24, "DE3437040044123456789012", "COBADEFFXXX"}, // twelve digits as they are
         {25, "DE61111222330001000047", ""},            // the bank's record has no BIC
         {26, "DE89370400440532013000", "COBADEFFXXX"}, // blanks around the number do not count
+        {27, "", "n.v."},                              // no German bank code: no IBAN a bank would know
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.id);
@@ -465,4 +467,27 @@ TEST_F(MigrationTest, AnOlderInstallationWithoutPaymentsOrBookingsCopiesThemEmpt
     run(false);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lastMemberRows, 1);
+}
+
+TEST_F(MigrationTest, ADataFolderWithClassesOfItsOwnIsNotCopiedOver)
+{
+    writeInstallation(common.filePath(QStringLiteral("Gildora 2011")), "Elf");
+    {
+        Table classes;
+        classes.setFields(TDataModule1::classFields());
+        classes.open();
+        ASSERT_TRUE(classes.append());
+        classes.setString(u"Name", QStringLiteral("Jugend"));
+        classes.setMoney(u"Beitrag", 50000);
+        ASSERT_TRUE(classes.post());
+        QString error;
+        ASSERT_TRUE(Datapacket::writeFile(classes, inData("beitragsklassen.xml"), &error)) << error.toStdString();
+    }
+    const QByteArray classes = bytesOf(inData("beitragsklassen.xml"));
+    run();
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(prompts.informations,
+              QStringList({QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!")}));
+    EXPECT_EQ(bytesOf(inData("beitragsklassen.xml")), classes);
+    EXPECT_TRUE(convertedMembers(folder).empty());
 }
