@@ -491,3 +491,39 @@ TEST_F(MigrationTest, ADataFolderWithClassesOfItsOwnIsNotCopiedOver)
     EXPECT_EQ(bytesOf(inData("beitragsklassen.xml")), classes);
     EXPECT_TRUE(convertedMembers(folder).empty());
 }
+
+TEST_F(MigrationTest, ColumnsTheProgramDoesNotKnowGoAlongAndTheKeyStays)
+{
+    {
+        Table t;
+        std::vector<FieldDef> fields = TDataModule1::legacyMemberFields();
+        fields.push_back(FieldDef::string(QStringLiteral("Notiz"), 80));
+        t.setFields(fields);
+        t.setUniqueKey(0);
+        t.setDefaultOrder({0});
+        t.open();
+        ASSERT_TRUE(t.append());
+        t.setInteger(u"ID", 3);
+        t.setString(u"Notiz", QStringLiteral("Ehrenmitglied"));
+        ASSERT_TRUE(t.post());
+        QString error;
+        ASSERT_TRUE(Datapacket::writeFile(t, inData("mitglieder18.xml"), &error)) << error.toStdString();
+    }
+    TDataModule1 dm(folder);
+    QString error;
+    ASSERT_TRUE(Migration::convertLegacyMembers(dm, nullptr, &error)) << error.toStdString();
+
+    // the same header as the program's own member file, the unknown column after it
+    TDataModule1 fresh(home.filePath(QStringLiteral("leer")));
+    const QByteArray own = Datapacket::serialize(*fresh.ClientDataSet1);
+    const QByteArray converted = bytesOf(inData("mitglieder20.xml"));
+    const QByteArray params = own.mid(own.indexOf("<PARAMS"), own.indexOf("/>", own.indexOf("<PARAMS")) - own.indexOf("<PARAMS"));
+    ASSERT_FALSE(params.isEmpty());
+    EXPECT_TRUE(converted.contains(params)) << converted.left(3000).toStdString();
+    EXPECT_TRUE(converted.contains("attrname=\"Notiz\""));
+
+    TDataModule1 after(folder);
+    ASSERT_TRUE(Datapacket::load(*after.ClientDataSet1, &error)) << error.toStdString();
+    EXPECT_EQ(after.ClientDataSet1->asString(u"Notiz"), QStringLiteral("Ehrenmitglied"));
+    EXPECT_EQ(after.ClientDataSet1->asString(u"Mandatsreferenz"), QStringLiteral("3"));
+}

@@ -169,7 +169,6 @@ bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error)
 
     Table members;
     defineMembers(members);
-    const int width = members.fieldCount();
     const int idOut = members.fieldIndex(u"ID");
     const int ibanOut = members.fieldIndex(u"IBAN");
     const int bicOut = members.fieldIndex(u"BIC");
@@ -180,7 +179,7 @@ bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error)
 
     // fields both layouts have, copied as they are
     std::vector<std::pair<int, int>> copied; // (legacy field, member field)
-    for (int f = 0; f < width; ++f) {
+    for (int f = 0; f < members.fieldCount(); ++f) {
         const FieldDef &def = members.fields()[size_t(f)];
         if (def.computed || f == idOut)
             continue;
@@ -188,6 +187,23 @@ bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error)
         if (in >= 0 && in < legacy.definedFieldCount())
             copied.emplace_back(in, f);
     }
+    // columns the program does not know go along, as every table keeps them
+    std::vector<FieldDef> fields = members.fields();
+    for (int in = legacy.definedFieldCount(); in < legacy.fieldCount(); ++in) {
+        const FieldDef &def = legacy.fields()[size_t(in)];
+        if (members.fieldIndex(def.name) >= 0)
+            continue;
+        fields.push_back(def);
+        copied.emplace_back(in, int(fields.size()) - 1);
+    }
+    if (int(fields.size()) != members.fieldCount()) {
+        const int known = members.fieldCount();
+        members.setFields(std::move(fields));
+        members.setDefinedFieldCount(known);
+        members.setUniqueKey(idOut);
+        members.setDefaultOrder({idOut});
+    }
+    const int width = members.fieldCount();
 
     const int count = legacy.storedRowCount();
     qint64 highest = 0;
