@@ -527,3 +527,15 @@ TEST_F(MigrationTest, ColumnsTheProgramDoesNotKnowGoAlongAndTheKeyStays)
     EXPECT_EQ(after.ClientDataSet1->asString(u"Notiz"), QStringLiteral("Ehrenmitglied"));
     EXPECT_EQ(after.ClientDataSet1->asString(u"Mandatsreferenz"), QStringLiteral("3"));
 }
+
+TEST_F(MigrationTest, AnExistingMemberFileIsNeverReplacedByAConversion)
+{
+    writeBytes(inData("blz.asc"), smallDirectory());
+    writeLegacyMembers(inData("mitglieder18.xml"), {{17, "Müller", "532013000", 37040044}});
+    writeBytes(inData("mitglieder20.xml"), "die Mitglieder von heute");
+    TDataModule1 dm(folder);
+    QString error;
+    EXPECT_FALSE(Migration::convertLegacyMembers(dm, nullptr, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("mitglieder20.xml"))) << error.toStdString();
+    EXPECT_EQ(bytesOf(inData("mitglieder20.xml")), QByteArray("die Mitglieder von heute"));
+}

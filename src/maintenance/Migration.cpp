@@ -111,6 +111,8 @@ bool copyOlderInstallation(TDataModule1 &dm, const QString &programFolder, QStri
     const QString dataFolder = dm.dataFolder();
     if (from)
         from->clear();
+    if (!copyAllowed(dataFolder))
+        return true; // a club's files are never replaced by older ones
     for (const QString &older : olderInstallations(dataFolder, programFolder)) {
         if (QDir(older) == QDir(dataFolder) || !QFileInfo::exists(inFolder(older, "mitglieder18.xml")))
             continue;
@@ -163,6 +165,13 @@ bool conversionDue(const QString &dataFolder)
 bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error)
 {
     const QString dataFolder = dm.dataFolder();
+    const QString target = inFolder(dataFolder, "mitglieder20.xml");
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        if (error)
+            *error = QStringLiteral("Die Datei „%1“ gibt es schon; sie wird nicht überschrieben.")
+                         .arg(QDir::toNativeSeparators(target));
+        return false;
+    }
     Table &legacy = *dm.ClientDataSet1Alt;
     if (!Datapacket::load(legacy, error))
         return false;
@@ -267,7 +276,7 @@ bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error)
     }
     members.setRows(std::move(rows));
     // written whole or not at all: a half conversion must never look finished
-    if (!Datapacket::writeFile(members, inFolder(dataFolder, "mitglieder20.xml"), error))
+    if (!Datapacket::writeFile(members, target, error))
         return false;
     done.members = count;
     if (result)

@@ -29,7 +29,8 @@ bool copyAllowed(const QString &dataFolder);
 // data folder. All four files are read first, then written, the marker
 // "mitglieder18.xml" last: a copy that fails leaves no marker and is tried
 // again at the next start. A missing booking, payment or class file counts
-// as empty. *from: the folder copied (empty when there was none).
+// as empty. Nothing is copied unless copyAllowed. *from: the folder copied
+// (empty when there was none).
 bool copyOlderInstallation(TDataModule1 &dm, const QString &programFolder, QString *from, QString *error);
 
 // "mitglieder20.xml" is missing and "mitglieder18.xml" is there.
@@ -46,7 +47,8 @@ struct Conversion
 // (atomically, only when every member is converted): IBAN from account number
 // and bank code, BIC from the bank-code directory (installed in the data
 // folder when missing, read once), Mandatsreferenz from the member number.
-// On failure no file is written and *error names the cause.
+// On failure no file is written and *error names the cause; an existing
+// "mitglieder20.xml" is never replaced.
 bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error);
 
 // The message after a conversion.
