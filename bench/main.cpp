@@ -13,7 +13,9 @@
 #include "core/RegistryDocument.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
+#include "maintenance/Migration.h"
 #include "sepa/BankArithmetic.h"
+#include "sepa/BankCodes.h"
 #include "sepa/Pain008.h"
 #include "sepa/SepaRun.h"
 
@@ -463,6 +465,69 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             die(outcome.message);
         return (long long)outcome.count;
     });
+
+    // the start-up conversion of the whole club from the previous member layout:
+    // account number and bank code (real codes of the built-in directory) to IBAN and BIC
+    if (run.wanted("migration (N legacy members)")) {
+        QTemporaryDir legacyDir;
+        if (!legacyDir.isValid())
+            die(QStringLiteral("no temporary folder"));
+        QString e;
+        if (!installBankCodeFile(legacyDir.path(), &e))
+            die(e);
+        std::vector<qint32> codes;
+        const QByteArray directory = builtInBankCodes();
+        for (qsizetype pos = 0; pos >= 0 && pos + 8 <= directory.size() && codes.size() < 3000;) {
+            bool ok = false;
+            const qint32 code = directory.mid(pos, 8).toInt(&ok);
+            if (ok)
+                codes.push_back(code);
+            pos = directory.indexOf('\n', pos);
+            if (pos >= 0)
+                ++pos;
+        }
+        if (codes.empty())
+            die(QStringLiteral("no bank codes built in"));
+        Table legacy;
+        legacy.setFields(TDataModule1::legacyMemberFields());
+        legacy.setUniqueKey(0);
+        legacy.setDefaultOrder({0});
+        legacy.open();
+        std::vector<std::pair<int, int>> same; // (member field, legacy field)
+        for (int f = 0; f < legacy.fieldCount(); ++f) {
+            const int from = m.fieldIndex(legacy.fields()[size_t(f)].name);
+            if (from >= 0 && !m.fields()[size_t(from)].computed)
+                same.emplace_back(from, f);
+        }
+        const int fKonto = legacy.fieldIndex(u"Kontonummer"), fBlz = legacy.fieldIndex(u"Bankleitzahl");
+        std::vector<Row> rows;
+        for (int i = 0; i < m.storedRowCount(); ++i) {
+            const int slot = m.storedSlot(i);
+            Row row(static_cast<size_t>(legacy.fieldCount()));
+            for (const auto &[from, to] : same)
+                row[size_t(to)] = m.slotValue(slot, from);
+            if (i % 33 != 0) // a few members without account number
+                row[size_t(fKonto)] = Value::text(QString::number(100000 + qint64(i) * 7919 % 899999999));
+            row[size_t(fBlz)] = Value::integer(i % 20 == 0 ? 0 : codes[size_t(i) % codes.size()]);
+            rows.push_back(std::move(row));
+        }
+        legacy.setRows(std::move(rows));
+        if (!Datapacket::writeFile(legacy, QDir(legacyDir.path()).filePath(QStringLiteral("mitglieder18.xml")), &e))
+            die(e);
+        std::unique_ptr<TDataModule1> target;
+        run("migration (N legacy members)",
+            [&] {
+                QFile::remove(QDir(legacyDir.path()).filePath(QStringLiteral("mitglieder20.xml")));
+                target = std::make_unique<TDataModule1>(legacyDir.path());
+            },
+            [&] {
+                Migration::Conversion done;
+                QString problem;
+                if (!Migration::convertLegacyMembers(*target, &done, &problem))
+                    die(problem);
+                return (long long)done.members;
+            });
+    }
     return out;
 }
 
@@ -1122,6 +1187,8 @@ int main(int argc, char **argv)
         {"opening list monthly", "", ReportRow::None},
         {"sepa file (N/2 debits)", "", ReportRow::None},
         {"sepa run (N/2 flagged, booked)", "", ReportRow::None},
+
+        {"migration (N legacy members)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -1182,6 +1249,10 @@ int main(int argc, char **argv)
     if (const auto it = full.ours.find("sepa run (N/2 flagged, booked)"); it != full.ours.end() && it->second.count > 0)
         std::printf("sepa run (N/2 flagged, booked): %lld members collected, file written, quarter recorded, %.3f µs per member\n",
                     it->second.count, it->second.median() * 1000.0 / double(it->second.count));
+
+    if (const auto it = full.ours.find("migration (N legacy members)"); it != full.ours.end() && it->second.count > 0)
+        std::printf("migration (N legacy members): %lld members converted, %.3f µs per member\n", it->second.count,
+                    it->second.median() * 1000.0 / double(it->second.count));
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 

@@ -7,6 +7,7 @@
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
+#include "maintenance/Migration.h"
 #include "members/MemberRules.h"
 #include "sepa/BankCodes.h"
 #include "ui/DataGrid.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -62,6 +64,7 @@ TMainForm::TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &c
     // money is euro whatever the machine is set to
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
+    programFolder = QCoreApplication::applicationDirPath();
     m_dataFolder = TDataModule1::defaultDataFolder();
     TDataModule1::ensureDataFolder(m_dataFolder, &m_dataFolderError);
 
@@ -352,25 +355,38 @@ void TMainForm::startUp()
 
 bool TMainForm::dataFolderChecks()
 {
-    const QDir folder(m_dataFolder);
-    for (const char *legacy : {"mitglieder18.xml", "buchung.xml", "beitrag.xml", "beitragsklasse.xml"}) {
-        if (folder.exists(QString::fromLatin1(legacy)))
-            return true;
+    QString error;
+    // a failed copy or conversion leaves every file as it was and is tried again at the next start
+    auto migrationFailed = [&]() {
+        Migration::keepFilesAsTheyAre(*m_dm);
+        m_prompts.error(Migration::failureMessage(error));
+        requestEnd();
+        return false;
+    };
+    if (Migration::copyAllowed(m_dataFolder)) {
+        QString from;
+        if (!Migration::copyOlderInstallation(*m_dm, programFolder, &from, &error))
+            return migrationFailed();
     }
     // a folder with current tables but no legacy files is in use: never create over it
     // (the class table is left out: its window writes it at creation, before these checks)
-    for (const char *current : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml"}) {
-        if (folder.exists(QString::fromLatin1(current)))
-            return true;
-    }
-    QString error;
-    if (!m_dm->DBErstellen(m_settings, &error)) {
-        m_prompts.error(error);
+    if (!Migration::hasLegacyFiles(m_dataFolder) && !Migration::hasCurrentTables(m_dataFolder)) {
+        if (!m_dm->DBErstellen(m_settings, &error)) {
+            m_prompts.error(error);
+            requestEnd();
+            return false;
+        }
+        m_prompts.information(QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!"));
         requestEnd();
-        return false;
+        return true;
     }
-    m_prompts.information(QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!"));
-    requestEnd();
+    if (Migration::conversionDue(m_dataFolder)) {
+        Migration::Conversion done;
+        if (!Migration::convertLegacyMembers(*m_dm, &done, &error))
+            return migrationFailed();
+        m_prompts.information(Migration::completionMessage(done));
+        requestEnd();
+    }
     return true;
 }
 

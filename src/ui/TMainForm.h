@@ -48,6 +48,8 @@ public:
     ~TMainForm() override;
 
     QString dataFolder() const { return m_dataFolder; }
+    // Where an older installation may also lie (the program's own folder).
+    QString programFolder;
     // A German message when the data folder could not be made; empty otherwise.
     QString dataFolderError() const { return m_dataFolderError; }
 
