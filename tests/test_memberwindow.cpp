@@ -30,7 +30,7 @@ protected:
     MemberWindowTest()
         : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
-        window = std::make_unique<TDatenEingebenF>(dm, settings, prompts, columns, rules);
+        window = std::make_unique<TDatenEingebenF>(dm, settings, prompts, columns);
     }
     ~MemberWindowTest() override { window.reset(); }
 

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 
 class Prompts;
 class TDataModule1;
@@ -25,6 +28,12 @@ public:
     ~ContributionClasses();
     ContributionClasses(const ContributionClasses &) = delete;
     ContributionClasses &operator=(const ContributionClasses &) = delete;
+
+    // The class names, each once, in case-insensitive order.
+    static QStringList names(const Table &classes);
+    // The amount of the class of that exact name (the first one so named);
+    // none when there is no such class or it has no amount.
+    static std::optional<qint64> amountOf(const Table &classes, const QString &name);
 
     // Installs the record handlers on the class table; the destructor removes them.
     void attach();

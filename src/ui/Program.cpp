@@ -41,7 +41,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     buchungskonten = new TBuchungskontenF(settings, prompts, owner);
     buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, buchungskonten, owner);
     betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, owner);
-    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, owner);
+    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
     beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, owner);
     zellenZeigen = new TZellenZeigenF(settings, columns, prompts, owner);
