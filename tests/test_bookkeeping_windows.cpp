@@ -631,8 +631,7 @@ TEST_F(BookkeepingWindowTest, TheBalanceOverviewClosesWithSchliessenOrEscape)
 TEST_F(BookkeepingWindowTest, TheArrearsWindowClosesWithSchliessenOrEscapeAndDropsItsFilter)
 {
     MemberColumns columns;
-    TBeitragBuchenF payments(dm, settings, prompts);
-    TBeitragssaumF arrears(dm, payments, columns, prompts);
+    TBeitragssaumF arrears(dm, settings, columns, prompts);
     for (bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Schließen");
         bool closed = false;

@@ -43,7 +43,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, owner);
     datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
-    beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, owner);
+    beitragssaum = new TBeitragssaumF(*dm, settings, columns, prompts, owner);
     zellenZeigen = new TZellenZeigenF(settings, columns, prompts, owner);
     beitragsklassen = new TBeitragsklassenF(*dm, prompts, owner);
     bestandskonten = new TBestandskontenF(*dm, settings, prompts, *bookingRules, owner);
