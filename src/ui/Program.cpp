@@ -56,22 +56,23 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
 
-    TMainForm::Windows windows;
-    windows.about = about;
-    windows.zellenZeigen = zellenZeigen;
-    windows.umfrage = umfrage;
-    windows.datenEingeben = datenEingeben;
-    windows.beitragsklassen = beitragsklassen;
-    windows.beitragBuchen = beitragBuchen;
-    windows.beitragssaum = beitragssaum;
-    windows.buchung = buchung;
-    windows.buchungskonten = buchungskonten;
-    windows.bestandskonten = bestandskonten;
-    windows.kontosaldo = kontosaldo;
-    windows.buchungAbschluss = buchungAbschluss;
-    windows.bookingRules = bookingRules.get();
-    windows.grids = {beitragssaum->grid(), buchung->grid()};
-    mainForm->attach(*dm, *rules, windows);
+    TMainForm::Actions actions;
+    actions.chooseColumns = [this]() { zellenZeigen->exec(); };
+    actions.editMember = [this]() { datenEingeben->exec(); };
+    actions.editClasses = [this]() { beitragsklassen->exec(); };
+    actions.bookContribution = [this]() { beitragBuchen->openFor(); };
+    actions.showArrears = [this]() { beitragssaum->exec(); };
+    actions.editBooking = [this]() { buchung->exec(); };
+    actions.editAccounts = [this]() { buchungskonten->exec(); };
+    actions.transferStock = [this]() { bestandskonten->openWindow(); }; // says so itself when no stock account exists yet
+    actions.showBalances = [this]() { kontosaldo->exec(); };
+    actions.closeYear = [this]() { buchungAbschluss->exec(); };
+    actions.survey = [this]() { umfrage->exec(); };
+    actions.about = [this]() { about->exec(); };
+    actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
+    actions.bookingRules = bookingRules.get();
+    actions.grids = {beitragssaum->grid(), buchung->grid()};
+    mainForm->attach(*dm, *rules, actions);
 }
 
 Program::~Program()
