@@ -801,3 +801,41 @@ TEST_F(SettingsTest, ListStoredWithAnotherTypeIsReportedAndNeverOverwritten)
     EXPECT_TRUE(open()->startupMessage().contains(u"„kategorienplus“"_s));
     EXPECT_EQ(open()->kategorienMinus(), QStringList{u"Miete"_s});
 }
+
+namespace {
+
+// A value other than the default of each type, for the round trip below.
+QString otherThanDefault(const QString &) { return u"Grün & Söhne"_s; }
+int otherThanDefault(int) { return 9; }
+bool otherThanDefault(bool defaultValue) { return !defaultValue; }
+QStringList otherThanDefault(const QStringList &) { return {u"Kasse"_s, u"Girokonto"_s}; }
+
+} // namespace
+
+// Every value the program keeps starts at its default and comes back from the
+// file, under its own name, after a restart.
+TEST(SettingsTable, EveryValueSurvivesARestartOnItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"einstellungen.reg"_s);
+#define ROUND_TRIP(Type, get, set, name, defaultValue)                                                                 \
+    {                                                                                                                  \
+        SCOPED_TRACE(name);                                                                                            \
+        QFile::remove(path);                                                                                           \
+        const Type wanted = otherThanDefault(Type(defaultValue));                                                      \
+        {                                                                                                              \
+            SettingsStore fresh(path);                                                                                 \
+            EXPECT_EQ(fresh.get(), Type(defaultValue));                                                                \
+            ASSERT_TRUE(fresh.set(wanted)) << fresh.lastError();                                                       \
+        }                                                                                                              \
+        SettingsStore again(path);                                                                                     \
+        EXPECT_EQ(again.get(), wanted);                                                                                \
+        const QByteArray bytes = readAll(path); /* UTF-16LE after its mark */                                            \
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),            \
+                                                (bytes.size() - 2) / 2);                                              \
+        EXPECT_TRUE(text.contains(u"\"" name "\"="_s, Qt::CaseSensitive)) << text;                                     \
+    }
+    GILDORA_SETTINGS(ROUND_TRIP)
+#undef ROUND_TRIP
+}
