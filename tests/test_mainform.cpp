@@ -1,4 +1,5 @@
 // The main window driven offscreen: start-up, menus, deleting, timer, closing.
+#include "ScopedClock.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "core/Clock.h"
@@ -571,8 +572,7 @@ TEST(ColumnMask, MovingTitlesSetsAndClearsTheirBits)
 // A quarterly contribution paid in cash, from the menu to the saved files.
 TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
 {
-    FixedClock clock(QDateTime(QDate(2022, 5, 10), QTime(10, 0)));
-    Clock::setCurrent(&clock);
+    ScopedClock clock(QDateTime(QDate(2022, 5, 10), QTime(10, 0)));
     SettingsStore settings(settingsPath());
     settings.setBestandskonten({QStringLiteral("Kasse"), QStringLiteral("Girokonto")});
     auto p = initialisedStart(settings);
@@ -627,7 +627,6 @@ TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
     EXPECT_EQ(bookings.storedRowCount(), 1);
     ASSERT_EQ(payments.storedRowCount(), 1);
     EXPECT_EQ(payments.slotValue(payments.storedSlot(0), payments.fieldIndex(u"Quartal")).toInt(), 2);
-    Clock::setCurrent(nullptr);
 }
 
 // The stored outer size comes back as it was, start after start, also when the

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bookkeeping/BookingAccounts.h"
+#include "ScopedClock.h"
 #include "core/Clock.h"
+#include "core/MemberColumns.h"
 #include "core/RegistryDocument.h"
 #include "core/SettingsStore.h"
 
@@ -22,6 +24,16 @@ static std::ostream &operator<<(std::ostream &os, const QString &s)
 }
 
 namespace {
+
+// What the member grids show with that mask: every one of the columns.
+bool everyMemberColumnShown(qint32 mask)
+{
+    for (int column = 0; column < MemberColumns::kCount; ++column) {
+        if (!MemberColumns::visible(mask, column))
+            return false;
+    }
+    return true;
+}
 
 const QString kMain = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein");
 
@@ -451,7 +463,7 @@ TEST_F(SettingsTest, DeletingSettingsClearsTheMainKeyOnly)
     auto reopened = open();
     for (SettingsStore *s : {store.get(), reopened.get()}) {
         EXPECT_EQ(s->lastMitgliedsID(), 0);
-        EXPECT_EQ(s->spaltenMitglieder(), SettingsStore::kAllMemberColumns);
+        EXPECT_TRUE(everyMemberColumnShown(s->spaltenMitglieder()));
     }
     const auto doc = RegistryDocument::parse(readAll(path));
     ASSERT_TRUE(doc);
@@ -560,8 +572,7 @@ TEST(SettingsParser, EditorDeletionLinesApply)
 
 TEST_F(SettingsTest, UnparsableFileIsKeptAsideAndDefaultsApply)
 {
-    const FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
-    Clock::setCurrent(&clock);
+    const ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     const QByteArray garbage = "Dies ist keine Einstellungsdatei\n\"LastMitgliedsID\"=dword:00000005\n";
     const QString aside = path + u".defekt-2026-12-12"_s;
 
@@ -575,14 +586,13 @@ TEST_F(SettingsTest, UnparsableFileIsKeptAsideAndDefaultsApply)
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(readAll(expectedAside), garbage);
         EXPECT_EQ(store->lastMitgliedsID(), 0);
-        EXPECT_EQ(store->spaltenMitglieder(), SettingsStore::kAllMemberColumns);
+        EXPECT_TRUE(everyMemberColumnShown(store->spaltenMitglieder()));
 
         ASSERT_TRUE(store->setLastMitgliedsID(6)) << store->lastError();
         EXPECT_EQ(open()->lastMitgliedsID(), 6);
         EXPECT_TRUE(open()->startupMessage().isEmpty());
     }
     EXPECT_EQ(readAll(aside), garbage) << "the first copy is not overwritten";
-    Clock::setCurrent(nullptr);
 }
 
 TEST_F(SettingsTest, ExportAndImportCarryTheWholeMainKey)

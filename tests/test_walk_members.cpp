@@ -2,6 +2,7 @@
 // entered with "NEU" one after the other, a quarter paid and the window
 // reopened, a class renamed while another bears the same name; then the files
 // as gildora-cli reads them.
+#include "ScopedClock.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "core/Clock.h"
@@ -60,11 +61,9 @@ protected:
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
         folder = QDir(m_home.filePath(QStringLiteral("Gildora 2012")));
-        Clock::setCurrent(&clock);
     }
     ~MemberWalk() override
     {
-        Clock::setCurrent(nullptr);
         qputenv("XDG_DATA_HOME", m_oldData);
     }
 
@@ -93,7 +92,7 @@ protected:
 
     QTemporaryDir m_home;
     QByteArray m_oldData;
-    FixedClock clock;
+    ScopedClock clock;
     QDir folder;
     ScriptedPrompts prompts;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MemberColumns.h"
 #include "core/RegistryDocument.h"
 
 #include <QString>
@@ -65,7 +66,7 @@ class SettingsStore
 {
 public:
     static const QString kMainKey; // HKEY_CURRENT_USER\SOFTWARE\Quellhaus Software\Verein
-    static constexpr qint32 kAllMemberColumns = 536870911; // 29 bits
+    static constexpr qint32 kAllMemberColumns = MemberColumns::kAllVisible;
 
     // <generic config location>/Gildora/einstellungen.reg
     static QString defaultFilePath();
