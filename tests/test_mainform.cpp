@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,52 +122,91 @@ TEST_F(MainFormTest, FirstStartCreatesTheTablesAsksForARestartAndTheSecondShowsE
     EXPECT_EQ(second->mainForm->saveTimer()->interval(), 60000);
 }
 
-TEST_F(MainFormTest, MenusAndToolBarInOrder)
+// Every menu entry whose window exists opens it; its tool-bar button opens the
+// same window and is greyed out exactly when the entry is.
+TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
 {
     SettingsStore settings(settingsPath());
-    Program p(settings, prompts);
-    const QMenuBar *bar = p.mainForm->menuBar();
-    QStringList menus;
-    for (const QAction *a : bar->actions())
-        menus << a->text();
-    EXPECT_EQ(menus, QStringList({QStringLiteral("Programm"), QStringLiteral("Mitglieder"), QStringLiteral("Buchungen"),
-                                  QStringLiteral("Drucken"), QStringLiteral("E-Mail und Textverarbeitung"), QStringLiteral("Hilfe")}));
-    const QList<QAction *> top = bar->actions();
-    EXPECT_EQ(entries(top[0]->menu()),
-              QStringList({QStringLiteral("Spalten anpassen (Mitglieder)"), QStringLiteral("Statistik"), QStringLiteral("Daten importieren"),
-                           QStringLiteral("Daten exportieren"), QStringLiteral("Datenbank sichern/zurücklesen"),
-                           QStringLiteral("Programm zurücksetzen"), QStringLiteral("Beenden")}));
-    EXPECT_EQ(entries(top[1]->menu()).size(), 11);
-    EXPECT_EQ(entries(top[1]->menu()).at(6), QStringLiteral("Beitragssäumige anzeigen"));
-    EXPECT_EQ(entries(top[2]->menu()).size(), 12);
-    EXPECT_EQ(entries(top[2]->menu()).at(7), QStringLiteral("Buchungsjahr abschließen"));
-    EXPECT_EQ(entries(top[3]->menu()),
-              QStringList({QStringLiteral("Mitgliedslisten"), QStringLiteral("Buchungsdaten"), QStringLiteral("Jahresabschluss"),
-                           QStringLiteral("Etiketten drucken")}));
-    EXPECT_EQ(entries(top[5]->menu()),
-              QStringList({QStringLiteral("Hilfe aufrufen"), QStringLiteral("Gildora im Internet"),
-                           QStringLiteral("UMFRAGE zur Verbesserung des Programmes"), QStringLiteral("Info")}));
-    // entries whose window does not exist yet are there but cannot be clicked
-    EXPECT_FALSE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
-    EXPECT_TRUE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Spalten anpassen (Mitglieder)"))->isEnabled());
-
-    const QToolBar *tools = p.mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
-    ASSERT_TRUE(tools);
-    QStringList captions, hints;
-    for (const QAction *a : tools->actions()) {
-        captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        if (!a->isSeparator())
-            hints << a->toolTip();
+    settings.setBestandskonten({QStringLiteral("Kasse")}); // moving money needs a stock account
+    auto p = initialisedStart(settings);
+    EXPECT_EQ(p->mainForm->windowTitle(), QStringLiteral("Gildora 2022 - der professionelle Vereinsmanager"));
+    // The title of the modal window the action opens, which is then closed
+    // without keeping a record it started; empty when none opened.
+    const auto opens = [&](QAction *action) {
+        QString title;
+        QTimer::singleShot(0, p->mainForm.get(), [&]() {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            title = window->windowTitle();
+            prompts.questionAnswers = {Prompts::Answer::No};
+            window->reject();
+        });
+        action->trigger();
+        QCoreApplication::processEvents();
+        return title;
+    };
+    const struct
+    {
+        const char *menu, *entry, *window;
+    } cases[] = {
+        {"Programm", "Spalten anpassen (Mitglieder)", "Anzuzeigende Spalten"},
+        {"Mitglieder", "Neu", "Mitglieder eingeben/ändern"},
+        {"Mitglieder", "Bearbeiten", "Mitglieder eingeben/ändern"},
+        {"Mitglieder", "Beitragsklassen", "Beitragsklassen"},
+        {"Mitglieder", "Beitrag buchen", "Mitgliedsbeitrag buchen"},
+        {"Mitglieder", "Beitragssäumige anzeigen", "Beitragssäumige anzeigen"},
+        {"Buchungen", "Neu", "Buchungen editieren"},
+        {"Buchungen", "Bearbeiten", "Buchungen editieren"},
+        {"Buchungen", "Buchungskonten", "Buchungskonten"},
+        {"Buchungen", "Bestandskonten umbuchen", "Bestandskonten"},
+        {"Buchungen", "Bestandskonten: Startwerte", "Bestandskonten"},
+        {"Buchungen", "Kontosalden", "Kontosalden"},
+        {"Buchungen", "Buchungsjahr abschließen", "Jahresabschluss durchführen"},
+        {"Hilfe", "UMFRAGE zur Verbesserung des Programmes", "Umfrage zur Verbesserung des Programmes"},
+        {"Hilfe", "Info", "Über dieses Programm..."},
+    };
+    QMap<QString, QString> windowOf;
+    for (const auto &c : cases) {
+        const QString entry = QString::fromUtf8(c.menu) + QLatin1Char('/') + QString::fromUtf8(c.entry);
+        SCOPED_TRACE(entry.toStdString());
+        QAction *action = p->mainForm->action(QString::fromUtf8(c.menu), QString::fromUtf8(c.entry));
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_EQ(opens(action), QString::fromUtf8(c.window));
+        windowOf[entry] = QString::fromUtf8(c.window);
     }
-    EXPECT_EQ(captions.join(QLatin1Char(',')),
-              QStringLiteral("Neu,Bearbeiten,Auswerten / Suchen / Filtern,Sammellöschen,Geburtstage und Jubiläen anzeigen,"
-                             "Beitragssäumige anzeigen,Mitgliedslisten,|,Neu,Bearbeiten,Auswerten,Buchungsdaten,Jahresabschluss,|,"
-                             "Spalten anpassen (Mitglieder),Daten importieren,Daten exportieren,Beenden,|,Brief verfassen,"
-                             "Serienbrief erstellen,|,Hilfe aufrufen,Gildora im Internet"));
-    EXPECT_EQ(hints.at(0), QStringLiteral("Neues Mitglied anlegen"));
-    EXPECT_EQ(hints.at(7), QStringLiteral("Neue Buchung erstellen"));
-    EXPECT_EQ(hints.at(12), QStringLiteral("Spalten anpassen"));
-    EXPECT_EQ(p.mainForm->windowTitle(), QStringLiteral("Gildora 2022 - der professionelle Vereinsmanager"));
+    EXPECT_FALSE(p->dm->members()->isEditing());
+    EXPECT_FALSE(p->dm->bookings()->isEditing());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+    // an entry whose window is not built yet can be seen but not clicked
+    EXPECT_FALSE(p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
+
+    const QToolBar *tools = p->mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(tools);
+    QStringList reached;
+    for (QAction *tool : tools->actions()) {
+        if (tool->isSeparator())
+            continue;
+        const QString entry = tool->objectName().section(QLatin1Char('/'), 1);
+        SCOPED_TRACE(entry.toStdString());
+        QAction *target = p->mainForm->action(entry.section(QLatin1Char('/'), 0, 0), entry.section(QLatin1Char('/'), 1));
+        ASSERT_TRUE(target);
+        EXPECT_FALSE(tool->toolTip().isEmpty());
+        EXPECT_EQ(tool->isEnabled(), target->isEnabled());
+        const bool was = target->isEnabled();
+        target->setEnabled(!was);
+        EXPECT_EQ(tool->isEnabled(), !was);
+        target->setEnabled(was);
+        if (windowOf.contains(entry)) {
+            EXPECT_EQ(opens(tool), windowOf[entry]);
+            reached << entry;
+        }
+    }
+    reached.sort();
+    EXPECT_EQ(reached, QStringList({QStringLiteral("Buchungen/Bearbeiten"), QStringLiteral("Buchungen/Neu"),
+                                    QStringLiteral("Mitglieder/Bearbeiten"), QStringLiteral("Mitglieder/Beitragssäumige anzeigen"),
+                                    QStringLiteral("Mitglieder/Neu"), QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
 }
 
 TEST_F(MainFormTest, DeletingAMemberAsksByNameFirst)
