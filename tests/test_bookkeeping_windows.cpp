@@ -54,7 +54,8 @@ protected:
     {
         rules.attach();
         accounts = std::make_unique<TBuchungskontenF>(settings, prompts);
-        window = std::make_unique<TBuchungF>(dm, settings, prompts, rules, accounts.get());
+        window = std::make_unique<TBuchungF>(dm, settings, prompts, rules);
+        window->openAccounts = [this]() { accounts->exec(); };
         BookingAccounts::store(settings, List::Income, {QStringLiteral("Beiträge")});
         BookingAccounts::store(settings, List::Expense, {QStringLiteral("Miete"), QStringLiteral("Ärger")});
         BookingAccounts::store(settings, List::Stock, {kKasse, kBank});

@@ -39,7 +39,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     bookingRules->attach();
 
     buchungskonten = new TBuchungskontenF(settings, prompts, owner);
-    buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, buchungskonten, owner);
+    buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, owner);
     betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, owner);
     datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
@@ -55,6 +55,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
+    buchung->openAccounts = [this]() { buchungskonten->exec(); };
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };

@@ -8,7 +8,6 @@
 #include "core/TDataModule1.h"
 #include "ui/DataGrid.h"
 #include "ui/RecordBinder.h"
-#include "ui/TBuchungskontenF.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -36,10 +35,8 @@ QStringList items(const QComboBox *combo)
 
 } // namespace
 
-TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
-                     TBuchungskontenF *accounts, QWidget *parent)
-    : QDialog(parent), m_bookings(*dm.bookings()), m_settings(settings), m_prompts(prompts), m_rules(rules),
-      m_accounts(accounts), m_binder(new RecordBinder(*dm.bookings(), prompts, this))
+TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent)
+    : QDialog(parent), m_bookings(*dm.bookings()), m_settings(settings), m_prompts(prompts), m_rules(rules), m_binder(new RecordBinder(*dm.bookings(), prompts, this))
 {
     setObjectName(QStringLiteral("BuchungF"));
     setWindowTitle(QStringLiteral("Buchungen editieren"));
@@ -360,8 +357,8 @@ void TBuchungF::onBLoeschenClicked()
 
 void TBuchungF::onBBuchungskontenClicked()
 {
-    if (m_accounts)
-        m_accounts->exec();
+    if (openAccounts)
+        openAccounts();
     reloadAccountChoices();
 }
 

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class DataGrid;
 class Prompts;
 class QComboBox;
@@ -16,7 +18,6 @@ class QPushButton;
 class QRadioButton;
 class RecordBinder;
 class SettingsStore;
-class TBuchungskontenF;
 class TDataModule1;
 class Table;
 
@@ -27,12 +28,13 @@ class TBuchungF : public QDialog
 {
     Q_OBJECT
 public:
-    // accounts: the window behind "Buchungskonten bearbeiten" (may be null).
-    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, TBuchungskontenF *accounts,
-              QWidget *parent = nullptr);
+    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent = nullptr);
     ~TBuchungF() override;
 
     DataGrid *grid() const { return m_grid; }
+
+    // "Buchungskonten bearbeiten"; set once that window exists.
+    std::function<void()> openAccounts;
 
     // The category choices for the marker of the booking.
     void reloadCategoryChoices();
@@ -69,7 +71,6 @@ private:
     SettingsStore &m_settings;
     Prompts &m_prompts;
     BookingRules &m_rules;
-    TBuchungskontenF *m_accounts;
     RecordBinder *m_binder;
 
     QLineEdit *m_number = nullptr;
