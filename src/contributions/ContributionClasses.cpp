@@ -47,8 +47,6 @@ bool ContributionClasses::membersReady()
 
 bool ContributionClasses::beforePost(Table &t)
 {
-    if (canSave && !canSave())
-        return false;
     m_renamePending = false;
     m_editPending = false;
     if (t.state() != Table::State::Edit)

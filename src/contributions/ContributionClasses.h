@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 class Prompts;
@@ -38,10 +37,6 @@ public:
     // Installs the record handlers on the class table; the destructor removes them.
     void attach();
     void detach();
-
-    // Asked first before a class record is saved; false keeps the record as it
-    // is (the window checks the amount text it holds).
-    std::function<bool()> canSave;
 
     // Every member whose class is `from` (ignoring case) gets `to`; an empty
     // `to` leaves them without class. Each through edit and post, so the

@@ -26,6 +26,7 @@ TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget
     m_grid = new DataGrid(t, {QStringLiteral("Name"), QStringLiteral("Beitrag")},
                           {QStringLiteral("Name"), QStringLiteral("Beitrag")}, QString(), {260, 100}, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->canLeaveRecord = [this]() { return m_binder->checkPendingInput(); };
 
     // an amount that is not one yet stays in its edit, refuses the save and
     // counts as a change, so that leaving the class tries to save it
@@ -62,7 +63,6 @@ TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget
         updateButtons();
     });
 
-    m_rules.canSave = [this]() { return m_binder->checkPendingInput(); };
     m_rules.attach();
     load();
 }
@@ -84,8 +84,14 @@ void TBeitragsklassenF::buildNavigator()
     navLayout->addWidget(m_prior);
     navLayout->addWidget(m_next);
     navLayout->addStretch();
-    connect(m_prior, &QPushButton::clicked, this, [this]() { classes().prior(); });
-    connect(m_next, &QPushButton::clicked, this, [this]() { classes().next(); });
+    connect(m_prior, &QPushButton::clicked, this, [this]() {
+        if (m_binder->checkPendingInput())
+            classes().prior();
+    });
+    connect(m_next, &QPushButton::clicked, this, [this]() {
+        if (m_binder->checkPendingInput())
+            classes().next();
+    });
 }
 
 QHBoxLayout *TBeitragsklassenF::buildButtons()
@@ -168,6 +174,8 @@ bool TBeitragsklassenF::save()
     Table &t = classes();
     if (!t.isEditing())
         return true;
+    if (!m_binder->checkPendingInput())
+        return false;
     m_speichern->setEnabled(false);
     QString error;
     const bool ok = t.post(&error);
