@@ -9,13 +9,18 @@
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
 #include "ui/TBeitragBuchenF.h"
+#include "ui/TBeitragsklassenF.h"
+#include "ui/TBeitragssaumF.h"
+#include "ui/TBestandskontenF.h"
 #include "ui/TBuchungF.h"
+#include "ui/TDatenEingebenF.h"
 #include "ui/Program.h"
 #include "ui/TMainForm.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TableModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -545,6 +550,32 @@ TEST_F(MainFormTest, HelpSaysSoWhenTheManualIsMissing)
     p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Gildora im Internet"))->trigger();
     ASSERT_EQ(prompts.opened.size(), 1);
     EXPECT_TRUE(prompts.opened.first().startsWith(QStringLiteral("https://")));
+}
+
+// The help button of every window that has one looks for the manual in the
+// program's folder and says so when it is missing; none of them takes Enter.
+TEST_F(MainFormTest, EveryHelpButtonLooksForTheManual)
+{
+    SettingsStore settings(settingsPath());
+    Program p(settings, prompts);
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"Mitglieder eingeben/ändern", p.datenEingeben}, {"Beitragsklassen", p.beitragsklassen},
+        {"Mitgliedsbeitrag buchen", p.beitragBuchen},   {"Beitragssäumige anzeigen", p.beitragssaum},
+        {"Bestandskonten", p.bestandskonten},           {"Anzuzeigende Spalten", p.zellenZeigen},
+    };
+    const QString manual = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
+    for (const auto &[title, window] : windows) {
+        SCOPED_TRACE(title);
+        prompts.errors.clear();
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(title));
+        auto *help = window->findChild<QPushButton *>(QStringLiteral("BHilfe"));
+        ASSERT_TRUE(help);
+        EXPECT_FALSE(help->isDefault() || help->autoDefault());
+        help->click();
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors.first().contains(QDir::toNativeSeparators(manual))) << prompts.errors.first().toStdString();
+        EXPECT_TRUE(prompts.opened.isEmpty());
+    }
 }
 
 // A list the settings file holds with another type (edited by hand, or by
