@@ -2,6 +2,7 @@
 
 // Driving windows in widget tests the way a user does: controls found by
 // their object names, typing, and modal windows run until a body is done.
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -57,6 +58,22 @@ inline int run(QDialog *dialog, const std::function<void()> &body)
             dialog->reject();
     });
     return dialog->exec();
+}
+
+// Runs body once the modal window that trigger opens is up; closes it
+// afterwards if still open.
+inline void whileOpen(QDialog *window, QAction *trigger, const std::function<void()> &body)
+{
+    bool ran = false;
+    QTimer::singleShot(0, window, [&]() {
+        ran = true;
+        body();
+        if (window->isVisible())
+            window->reject();
+    });
+    trigger->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace Drive

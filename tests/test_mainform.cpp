@@ -1,4 +1,5 @@
 // The main window driven offscreen: start-up, menus, deleting, timer, closing.
+#include "ProgramFixture.h"
 #include "ScopedClock.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
@@ -43,46 +44,8 @@
 
 namespace {
 
-class MainFormTest : public ::testing::Test
+class MainFormTest : public ProgramFixture
 {
-protected:
-    MainFormTest() : m_oldData(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
-        folder = m_home.filePath(QStringLiteral("Gildora 2012"));
-    }
-    ~MainFormTest() override { qputenv("XDG_DATA_HOME", m_oldData); }
-
-    QString settingsPath() const { return m_home.filePath(QStringLiteral("einstellungen.reg")); }
-
-    // One run of the program: build, show, let the start-up run.
-    std::unique_ptr<Program> start(SettingsStore &settings)
-    {
-        auto p = std::make_unique<Program>(settings, prompts);
-        QObject::connect(p->mainForm.get(), &TMainForm::endProgram, [this]() { ++endSignals; });
-        p->mainForm->show();
-        QCoreApplication::processEvents();
-        return p;
-    }
-
-    // A second start after the first one created the tables.
-    std::unique_ptr<Program> initialisedStart(SettingsStore &settings)
-    {
-        {
-            auto first = start(settings);
-            EXPECT_TRUE(first->mainForm->endRequested());
-            QString error;
-            EXPECT_TRUE(first->finish(&error)) << error.toStdString();
-        }
-        prompts.informations.clear();
-        return start(settings);
-    }
-
-    QTemporaryDir m_home;
-    QByteArray m_oldData;
-    QString folder;
-    ScriptedPrompts prompts;
-    int endSignals = 0;
 };
 
 QStringList entries(const QMenu *menu)
