@@ -53,7 +53,10 @@ TDatenEingebenF::TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prom
     buildPersonalPage();
     buildAccountPage();
     buildPaidPage();
-    buildBottomBar();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buildFindRow());
+    layout->addLayout(buildButtons());
     m_binder->afterLoad = [this](QWidget *) { afterLoad(); };
 
     connect(m_plz, &QLineEdit::editingFinished, this, &TDatenEingebenF::lookUpTown);
@@ -224,7 +227,7 @@ void TDatenEingebenF::buildPaidPage()
     m_tabs->addTab(paidPage, QStringLiteral("Bezahlte Beiträge"));
 }
 
-void TDatenEingebenF::buildBottomBar()
+QHBoxLayout *TDatenEingebenF::buildFindRow()
 {
     m_searchField = new QComboBox(this);
     m_searchField->setObjectName(QStringLiteral("CBSuchfeld"));
@@ -235,9 +238,18 @@ void TDatenEingebenF::buildBottomBar()
     auto *bFinden = new QPushButton(QStringLiteral("Finden"), this);
     bFinden->setObjectName(QStringLiteral("BFinden"));
     bFinden->setToolTip(QStringLiteral("Finden"));
+    bFinden->setAutoDefault(false);
     connect(bFinden, &QPushButton::clicked, this, &TDatenEingebenF::onBFindenClicked);
     m_searchText->installEventFilter(this); // Enter there finds, it does not save
+    auto *find = new QHBoxLayout;
+    find->addWidget(m_searchField);
+    find->addWidget(m_searchText, 1);
+    find->addWidget(bFinden);
+    return find;
+}
 
+QHBoxLayout *TDatenEingebenF::buildButtons()
+{
     auto *bNeu = new QPushButton(QStringLiteral("NEU"), this);
     bNeu->setObjectName(QStringLiteral("BNeu"));
     m_bSpeichern = new QPushButton(QStringLiteral("Speichern"), this);
@@ -253,7 +265,7 @@ void TDatenEingebenF::buildBottomBar()
     bNext->setObjectName(QStringLiteral("BNaechstes"));
     bNext->setToolTip(QStringLiteral("Nächstes Mitglied"));
     QPushButton *bHilfe = helpButton(m_prompts, this, QStringLiteral("?"), QStringLiteral("Hile aufrufen"));
-    for (QPushButton *b : {bNeu, m_bSpeichern, bLoeschen, bSchliessen, bPrior, bNext, bFinden})
+    for (QPushButton *b : {bNeu, m_bSpeichern, bLoeschen, bSchliessen, bPrior, bNext})
         b->setAutoDefault(false);
     m_bSpeichern->setDefault(true); // Enter saves; nothing closes the window but "Schließen"
     connect(bNeu, &QPushButton::clicked, this, &TDatenEingebenF::onBNeuClicked);
@@ -269,10 +281,6 @@ void TDatenEingebenF::buildBottomBar()
             m_members.next();
     });
 
-    auto *find = new QHBoxLayout;
-    find->addWidget(m_searchField);
-    find->addWidget(m_searchText, 1);
-    find->addWidget(bFinden);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(bNeu);
     buttons->addWidget(m_bSpeichern);
@@ -282,10 +290,7 @@ void TDatenEingebenF::buildBottomBar()
     buttons->addWidget(bPrior);
     buttons->addWidget(bNext);
     buttons->addWidget(bHilfe);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(find);
-    layout->addLayout(buttons);
+    return buttons;
 }
 
 void TDatenEingebenF::afterLoad()

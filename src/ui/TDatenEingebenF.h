@@ -10,6 +10,7 @@ class RecordBinder;
 class Prompts;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -54,7 +55,8 @@ private:
     void buildPersonalPage();
     void buildAccountPage();
     void buildPaidPage();
-    void buildBottomBar();
+    QHBoxLayout *buildFindRow();
+    QHBoxLayout *buildButtons();
     QLineEdit *addLine(QWidget *page, const QString &objectName, const QString &field);
     QComboBox *addCombo(QWidget *page, const QString &objectName, const QString &field, bool editable,
                         const QStringList &items = {});
