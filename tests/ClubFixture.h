@@ -1,32 +1,35 @@
 #pragma once
 
+#include "ScopedClock.h"
 #include "ScriptedPrompts.h"
-#include "core/Clock.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 
 #include <QTemporaryDir>
 
-// The program's tables and settings in a temporary folder, a fixed "now",
-// scripted answers and the member rules in force.
-struct ClubData
+// The program's tables and settings in a temporary folder, a fixed "now" and
+// scripted answers: what every test of rules and windows starts from.
+struct ClubFiles
 {
-    explicit ClubData(const QDateTime &now)
+    explicit ClubFiles(const QDateTime &now)
         : clock(now)
         , dm(dir.path())
         , settings(dir.filePath(QStringLiteral("einstellungen.reg")))
-        , rules(dm, settings, prompts)
     {
-        Clock::setCurrent(&clock);
-        rules.attach();
     }
-    ~ClubData() { Clock::setCurrent(nullptr); }
 
     QTemporaryDir dir;
-    FixedClock clock;
+    ScopedClock clock;
     TDataModule1 dm;
     SettingsStore settings;
     ScriptedPrompts prompts;
+};
+
+// The same with the member rules in force.
+struct ClubData : ClubFiles
+{
+    explicit ClubData(const QDateTime &now) : ClubFiles(now), rules(dm, settings, prompts) { rules.attach(); }
+
     MemberRules rules;
 };

@@ -1,4 +1,5 @@
 // Booking rules, balances, recomputation, transfers and year closing on a real data module.
+#include "ClubFixture.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "bookkeeping/BalanceOverview.h"
@@ -32,19 +33,13 @@ constexpr qint64 cents(qint64 c)
 const QString kKasse = QStringLiteral("Kasse");
 const QString kBank = QStringLiteral("Bank");
 
-class BookkeepingTest : public ::testing::Test
+class BookkeepingTest : public ::testing::Test, protected ClubFiles
 {
 protected:
-    BookkeepingTest()
-        : clock(QDateTime(QDate(2023, 1, 1), QTime(15, 39, 4, 400)))
-        , dm(dir.path())
-        , settings(dir.filePath(QStringLiteral("e.reg")))
-        , rules(dm, settings, prompts)
+    BookkeepingTest() : ClubFiles(QDateTime(QDate(2023, 1, 1), QTime(15, 39, 4, 400))), rules(dm, settings, prompts)
     {
-        Clock::setCurrent(&clock);
         rules.attach();
     }
-    ~BookkeepingTest() override { Clock::setCurrent(nullptr); }
 
     Table &bookings() { return *dm.ClientDataSet5; }
 
@@ -68,11 +63,6 @@ protected:
     qint64 balance(const QString &account) const { return settings.readBalance(account); }
     QStringList list(BookingAccounts::List l) const { return BookingAccounts::load(settings, l); }
 
-    QTemporaryDir dir;
-    FixedClock clock;
-    TDataModule1 dm;
-    SettingsStore settings;
-    ScriptedPrompts prompts;
     BookingRules rules;
 };
 

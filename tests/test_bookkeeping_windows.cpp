@@ -1,4 +1,6 @@
 // The bookkeeping windows driven offscreen on a real data module.
+#include "ClubFixture.h"
+#include "WindowDriver.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "bookkeeping/BookingAccounts.h"
@@ -45,70 +47,38 @@ constexpr qint64 cents(qint64 c)
 const QString kKasse = QStringLiteral("Kasse");
 const QString kBank = QStringLiteral("Bank");
 
-class BookkeepingWindowTest : public ::testing::Test
+class BookkeepingWindowTest : public ::testing::Test, protected ClubFiles
 {
 protected:
-    BookkeepingWindowTest()
-        : clock(QDateTime(QDate(2023, 1, 1), QTime(10, 0)))
-        , dm(dir.path())
-        , settings(dir.filePath(QStringLiteral("e.reg")))
-        , rules(dm, settings, prompts)
+    BookkeepingWindowTest() : ClubFiles(QDateTime(QDate(2023, 1, 1), QTime(10, 0))), rules(dm, settings, prompts)
     {
-        Clock::setCurrent(&clock);
         rules.attach();
         accounts = std::make_unique<TBuchungskontenF>(settings, prompts);
-        window = std::make_unique<TBuchungF>(dm, settings, prompts, rules, accounts.get());
+        window = std::make_unique<TBuchungF>(dm, settings, prompts, rules);
+        window->openAccounts = [this]() { accounts->exec(); };
         BookingAccounts::store(settings, List::Income, {QStringLiteral("Beiträge")});
         BookingAccounts::store(settings, List::Expense, {QStringLiteral("Miete"), QStringLiteral("Ärger")});
         BookingAccounts::store(settings, List::Stock, {kKasse, kBank});
     }
-    ~BookkeepingWindowTest() override
-    {
-        window.reset();
-        Clock::setCurrent(nullptr);
-    }
+    ~BookkeepingWindowTest() override { window.reset(); }
 
     Table &bookings() { return *dm.ClientDataSet5; }
 
     template <typename T>
     static T *w(QWidget *in, const char *name)
     {
-        T *c = in->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
+        return Drive::child<T>(in, name);
     }
     template <typename T>
     T *w(const char *name) const
     {
-        return w<T>(window.get(), name);
+        return Drive::child<T>(window.get(), name);
     }
-    static void type(QWidget *in, const char *edit, const QString &text)
-    {
-        QLineEdit *e = w<QLineEdit>(in, edit);
-        e->setFocus();
-        e->selectAll();
-        e->del();
-        e->insert(text); // emits textEdited like typing; works with ß and umlauts
-    }
+    static void type(QWidget *in, const char *edit, const QString &text) { Drive::type(w<QLineEdit>(in, edit), text); }
     void type(const char *edit, const QString &text) { type(window.get(), edit, text); }
     void combo(const char *name, const QString &text) { w<QComboBox>(name)->setEditText(text); }
-    static QStringList items(QComboBox *c)
-    {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i)
-            out << c->itemText(i);
-        return out;
-    }
-    // Runs body while the dialog is open modally; closes it afterwards if still open.
-    static int run(QDialog *dialog, const std::function<void()> &body)
-    {
-        QTimer::singleShot(0, dialog, [dialog, body]() {
-            body();
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        return dialog->exec();
-    }
+    static QStringList items(QComboBox *c) { return Drive::items(c); }
+    static int run(QDialog *dialog, const std::function<void()> &body) { return Drive::run(dialog, body); }
     // The booking window asks before closing over a new or changed booking; a
     // test that leaves one behind discards it.
     int run(const std::function<void()> &body)
@@ -121,11 +91,6 @@ protected:
     }
     bool locateNumber(int n) { return bookings().locate(QStringLiteral("Buchungsnummer"), {Value::integer(n)}); }
 
-    QTemporaryDir dir;
-    FixedClock clock;
-    TDataModule1 dm;
-    SettingsStore settings;
-    ScriptedPrompts prompts;
     BookingRules rules;
     std::unique_ptr<TBuchungskontenF> accounts;
     std::unique_ptr<TBuchungF> window;
@@ -631,8 +596,7 @@ TEST_F(BookkeepingWindowTest, TheBalanceOverviewClosesWithSchliessenOrEscape)
 TEST_F(BookkeepingWindowTest, TheArrearsWindowClosesWithSchliessenOrEscapeAndDropsItsFilter)
 {
     MemberColumns columns;
-    TBeitragBuchenF payments(dm, settings, prompts);
-    TBeitragssaumF arrears(dm, payments, columns, prompts);
+    TBeitragssaumF arrears(dm, settings, columns, prompts);
     for (bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Schließen");
         bool closed = false;

@@ -1,5 +1,7 @@
 // Contribution classes: members follow a renamed class and lose a deleted one;
 // the class window and the payment deletion window driven offscreen.
+#include "ClubFixture.h"
+#include "WindowDriver.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "contributions/ContributionClasses.h"
@@ -32,13 +34,11 @@ struct ClassRow
 
 // The data module with member rules, a member table whose posts are counted,
 // and helpers to fill the member and class tables.
-class ClassFixture : public ::testing::Test
+class ClassFixture : public ::testing::Test, protected ClubData
 {
 protected:
-    ClassFixture()
-        : dm(dir.path()), settings(dir.filePath(QStringLiteral("einstellungen.reg"))), memberRules(dm, settings, prompts)
+    ClassFixture() : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
-        memberRules.attach();
         auto rule = members().afterPost;
         members().afterPost = [this, rule](Table &t) {
             rule(t);
@@ -122,11 +122,7 @@ protected:
         return c.moveTo(pos) && c.edit() && c.setString(u"Name", name) && c.post();
     }
 
-    QTemporaryDir dir;
-    TDataModule1 dm;
-    SettingsStore settings;
-    ScriptedPrompts prompts;
-    MemberRules memberRules;
+    MemberRules &memberRules = rules;
     std::vector<int> posted; // member IDs in the order their records were saved
 };
 
@@ -356,16 +352,9 @@ protected:
     template <class T>
     static T *child(QWidget &w, const char *name)
     {
-        T *c = w.findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
+        return Drive::child<T>(&w, name);
     }
-
-    static void replaceText(QLineEdit *edit, const QString &text)
-    {
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
+    static void replaceText(QLineEdit *edit, const QString &text) { Drive::keyIn(edit, text); }
 };
 
 } // namespace

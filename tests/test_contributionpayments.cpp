@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -247,7 +248,7 @@ TEST_F(PaymentsTest, ArrearsWindowFiltersWhileOpenAndRebuildsOnChange)
     payments.setMode(0);
     pay(7, 2022, 8, PaymentPeriods::Monthly);
     pay(8, 2022, 9, PaymentPeriods::Monthly);
-    TBeitragssaumF window(dm, payments, columns, prompts);
+    TBeitragssaumF window(dm, settings, columns, prompts);
     QTimer::singleShot(0, &window, [&]() {
         Table &m = *dm.ClientDataSet1;
         EXPECT_TRUE(m.filtered());
@@ -264,6 +265,44 @@ TEST_F(PaymentsTest, ArrearsWindowFiltersWhileOpenAndRebuildsOnChange)
     window.exec();
     EXPECT_FALSE(dm.ClientDataSet1->filtered());
     EXPECT_EQ(dm.ClientDataSet1->recordCount(), 4);
+}
+
+// The arrears window takes mode and period from the settings and the clock,
+// also when the contribution window was never opened in this run.
+TEST_F(PaymentsTest, ArrearsWindowOpensOnTheCurrentPeriodOfTheStoredMode)
+{
+    const struct
+    {
+        const char *what;
+        int mode;
+        QString period, caption;
+        QString filter; // who paid that period is left out
+    } cases[] = {
+        {"monthly: August", 0, QStringLiteral("8"), QStringLiteral("Monat"), QStringLiteral("ID<>7")},
+        {"quarterly: the third quarter", 1, QStringLiteral("3"), QStringLiteral("Quartal"), QStringLiteral("ID<>9")},
+        {"yearly: no period box", 2, QString(), QString(), QStringLiteral("ID<>7 and ID<>8 and ID<>9")},
+    };
+    pay(7, 2022, 8, PaymentPeriods::Monthly);
+    pay(8, 2022, 2, PaymentPeriods::Quarterly);
+    pay(9, 2022, 3, PaymentPeriods::Quarterly);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(settings.setZahlungszeitraum(c.mode));
+        TBeitragssaumF window(dm, settings, columns, prompts);
+        QTimer::singleShot(0, &window, [&]() {
+            auto *period = window.findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"));
+            auto *caption = window.findChild<QLabel *>(QStringLiteral("LMonatQuartal"));
+            EXPECT_EQ(window.findChild<QComboBox *>(QStringLiteral("CBJahr"))->currentText(), QStringLiteral("2022"));
+            EXPECT_EQ(period->isVisible(), !c.period.isEmpty());
+            if (!c.period.isEmpty()) {
+                EXPECT_EQ(period->currentText(), c.period);
+                EXPECT_EQ(caption->text(), c.caption);
+            }
+            EXPECT_EQ(dm.ClientDataSet1->filter(), c.filter);
+            window.reject();
+        });
+        window.exec();
+    }
 }
 
 TEST_F(PaymentsTest, APeriodAlreadyPaidIsNotRecordedAgain)

@@ -1,4 +1,6 @@
 // The main window driven offscreen: start-up, menus, deleting, timer, closing.
+#include "ProgramFixture.h"
+#include "ScopedClock.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "core/Clock.h"
@@ -8,13 +10,18 @@
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
 #include "ui/TBeitragBuchenF.h"
+#include "ui/TBeitragsklassenF.h"
+#include "ui/TBeitragssaumF.h"
+#include "ui/TBestandskontenF.h"
 #include "ui/TBuchungF.h"
+#include "ui/TDatenEingebenF.h"
 #include "ui/Program.h"
 #include "ui/TMainForm.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TableModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -26,6 +33,7 @@
 #include <QScrollBar>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,46 +44,8 @@
 
 namespace {
 
-class MainFormTest : public ::testing::Test
+class MainFormTest : public ProgramFixture
 {
-protected:
-    MainFormTest() : m_oldData(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
-        folder = m_home.filePath(QStringLiteral("Gildora 2012"));
-    }
-    ~MainFormTest() override { qputenv("XDG_DATA_HOME", m_oldData); }
-
-    QString settingsPath() const { return m_home.filePath(QStringLiteral("einstellungen.reg")); }
-
-    // One run of the program: build, show, let the start-up run.
-    std::unique_ptr<Program> start(SettingsStore &settings)
-    {
-        auto p = std::make_unique<Program>(settings, prompts);
-        QObject::connect(p->mainForm.get(), &TMainForm::endProgram, [this]() { ++endSignals; });
-        p->mainForm->show();
-        QCoreApplication::processEvents();
-        return p;
-    }
-
-    // A second start after the first one created the tables.
-    std::unique_ptr<Program> initialisedStart(SettingsStore &settings)
-    {
-        {
-            auto first = start(settings);
-            EXPECT_TRUE(first->mainForm->endRequested());
-            QString error;
-            EXPECT_TRUE(first->finish(&error)) << error.toStdString();
-        }
-        prompts.informations.clear();
-        return start(settings);
-    }
-
-    QTemporaryDir m_home;
-    QByteArray m_oldData;
-    QString folder;
-    ScriptedPrompts prompts;
-    int endSignals = 0;
 };
 
 QStringList entries(const QMenu *menu)
@@ -121,53 +91,92 @@ TEST_F(MainFormTest, FirstStartCreatesTheTablesAsksForARestartAndTheSecondShowsE
     EXPECT_EQ(second->mainForm->saveTimer()->interval(), 60000);
 }
 
-TEST_F(MainFormTest, MenusAndToolBarInOrder)
+// Every menu entry whose window exists opens it; its tool-bar button opens the
+// same window and is greyed out exactly when the entry is.
+TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
 {
     SettingsStore settings(settingsPath());
-    Program p(settings, prompts);
-    const QMenuBar *bar = p.mainForm->menuBar();
-    QStringList menus;
-    for (const QAction *a : bar->actions())
-        menus << a->text();
-    EXPECT_EQ(menus, QStringList({QStringLiteral("Programm"), QStringLiteral("Mitglieder"), QStringLiteral("Buchungen"),
-                                  QStringLiteral("Drucken"), QStringLiteral("E-Mail und Textverarbeitung"), QStringLiteral("Hilfe")}));
-    const QList<QAction *> top = bar->actions();
-    EXPECT_EQ(entries(top[0]->menu()),
-              QStringList({QStringLiteral("Spalten anpassen (Mitglieder)"), QStringLiteral("Statistik"), QStringLiteral("Daten importieren"),
-                           QStringLiteral("Daten exportieren"), QStringLiteral("Datenbank sichern/zurücklesen"),
-                           QStringLiteral("Programm zurücksetzen"), QStringLiteral("Beenden")}));
-    EXPECT_EQ(entries(top[1]->menu()).size(), 11);
-    EXPECT_EQ(entries(top[1]->menu()).at(6), QStringLiteral("Beitragssäumige anzeigen"));
-    EXPECT_EQ(entries(top[2]->menu()).size(), 12);
-    EXPECT_EQ(entries(top[2]->menu()).at(7), QStringLiteral("Buchungsjahr abschließen"));
-    EXPECT_EQ(entries(top[3]->menu()),
-              QStringList({QStringLiteral("Mitgliedslisten"), QStringLiteral("Buchungsdaten"), QStringLiteral("Jahresabschluss"),
-                           QStringLiteral("Etiketten drucken")}));
-    EXPECT_EQ(entries(top[5]->menu()),
-              QStringList({QStringLiteral("Hilfe aufrufen"), QStringLiteral("Gildora im Internet"),
-                           QStringLiteral("UMFRAGE zur Verbesserung des Programmes"), QStringLiteral("Info")}));
-    // entries whose window does not exist yet are there but cannot be clicked
-    EXPECT_FALSE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
-    EXPECT_TRUE(p.mainForm->action(QStringLiteral("Programm"), QStringLiteral("Spalten anpassen (Mitglieder)"))->isEnabled());
-    EXPECT_TRUE(p.mainForm->action(QStringLiteral("Buchungen"), QStringLiteral("Sepa erstellen"))->isEnabled());
-
-    const QToolBar *tools = p.mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
-    ASSERT_TRUE(tools);
-    QStringList captions, hints;
-    for (const QAction *a : tools->actions()) {
-        captions << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        if (!a->isSeparator())
-            hints << a->toolTip();
+    settings.setBestandskonten({QStringLiteral("Kasse")}); // moving money needs a stock account
+    auto p = initialisedStart(settings);
+    EXPECT_EQ(p->mainForm->windowTitle(), QStringLiteral("Gildora 2022 - der professionelle Vereinsmanager"));
+    // The title of the modal window the action opens, which is then closed
+    // without keeping a record it started; empty when none opened.
+    const auto opens = [&](QAction *action) {
+        QString title;
+        QTimer::singleShot(0, p->mainForm.get(), [&]() {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            title = window->windowTitle();
+            prompts.questionAnswers = {Prompts::Answer::No};
+            window->reject();
+        });
+        action->trigger();
+        QCoreApplication::processEvents();
+        return title;
+    };
+    const struct
+    {
+        const char *menu, *entry, *window;
+    } cases[] = {
+        {"Programm", "Spalten anpassen (Mitglieder)", "Anzuzeigende Spalten"},
+        {"Mitglieder", "Neu", "Mitglieder eingeben/ändern"},
+        {"Mitglieder", "Bearbeiten", "Mitglieder eingeben/ändern"},
+        {"Mitglieder", "Beitragsklassen", "Beitragsklassen"},
+        {"Mitglieder", "Beitrag buchen", "Mitgliedsbeitrag buchen"},
+        {"Mitglieder", "Beitragssäumige anzeigen", "Beitragssäumige anzeigen"},
+        {"Buchungen", "Neu", "Buchungen editieren"},
+        {"Buchungen", "Bearbeiten", "Buchungen editieren"},
+        {"Buchungen", "Buchungskonten", "Buchungskonten"},
+        {"Buchungen", "Bestandskonten umbuchen", "Bestandskonten"},
+        {"Buchungen", "Bestandskonten: Startwerte", "Bestandskonten"},
+        {"Buchungen", "Kontosalden", "Kontosalden"},
+        {"Buchungen", "Buchungsjahr abschließen", "Jahresabschluss durchführen"},
+        {"Buchungen", "Sepa erstellen", "Datenträgeraustausch"},
+        {"Hilfe", "UMFRAGE zur Verbesserung des Programmes", "Umfrage zur Verbesserung des Programmes"},
+        {"Hilfe", "Info", "Über dieses Programm..."},
+    };
+    QMap<QString, QString> windowOf;
+    for (const auto &c : cases) {
+        const QString entry = QString::fromUtf8(c.menu) + QLatin1Char('/') + QString::fromUtf8(c.entry);
+        SCOPED_TRACE(entry.toStdString());
+        QAction *action = p->mainForm->action(QString::fromUtf8(c.menu), QString::fromUtf8(c.entry));
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_EQ(opens(action), QString::fromUtf8(c.window));
+        windowOf[entry] = QString::fromUtf8(c.window);
     }
-    EXPECT_EQ(captions.join(QLatin1Char(',')),
-              QStringLiteral("Neu,Bearbeiten,Auswerten / Suchen / Filtern,Sammellöschen,Geburtstage und Jubiläen anzeigen,"
-                             "Beitragssäumige anzeigen,Mitgliedslisten,|,Neu,Bearbeiten,Auswerten,Buchungsdaten,Jahresabschluss,|,"
-                             "Spalten anpassen (Mitglieder),Daten importieren,Daten exportieren,Beenden,|,Brief verfassen,"
-                             "Serienbrief erstellen,|,Hilfe aufrufen,Gildora im Internet"));
-    EXPECT_EQ(hints.at(0), QStringLiteral("Neues Mitglied anlegen"));
-    EXPECT_EQ(hints.at(7), QStringLiteral("Neue Buchung erstellen"));
-    EXPECT_EQ(hints.at(12), QStringLiteral("Spalten anpassen"));
-    EXPECT_EQ(p.mainForm->windowTitle(), QStringLiteral("Gildora 2022 - der professionelle Vereinsmanager"));
+    EXPECT_FALSE(p->dm->members()->isEditing());
+    EXPECT_FALSE(p->dm->bookings()->isEditing());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+    // an entry whose window is not built yet can be seen but not clicked
+    EXPECT_FALSE(p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
+
+    const QToolBar *tools = p->mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(tools);
+    QStringList reached;
+    for (QAction *tool : tools->actions()) {
+        if (tool->isSeparator())
+            continue;
+        const QString entry = tool->objectName().section(QLatin1Char('/'), 1);
+        SCOPED_TRACE(entry.toStdString());
+        QAction *target = p->mainForm->action(entry.section(QLatin1Char('/'), 0, 0), entry.section(QLatin1Char('/'), 1));
+        ASSERT_TRUE(target);
+        EXPECT_FALSE(tool->toolTip().isEmpty());
+        EXPECT_EQ(tool->isEnabled(), target->isEnabled());
+        const bool was = target->isEnabled();
+        target->setEnabled(!was);
+        EXPECT_EQ(tool->isEnabled(), !was);
+        target->setEnabled(was);
+        if (windowOf.contains(entry)) {
+            EXPECT_EQ(opens(tool), windowOf[entry]);
+            reached << entry;
+        }
+    }
+    reached.sort();
+    EXPECT_EQ(reached, QStringList({QStringLiteral("Buchungen/Bearbeiten"), QStringLiteral("Buchungen/Neu"),
+                                    QStringLiteral("Mitglieder/Bearbeiten"), QStringLiteral("Mitglieder/Beitragssäumige anzeigen"),
+                                    QStringLiteral("Mitglieder/Neu"), QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
 }
 
 TEST_F(MainFormTest, DeletingAMemberAsksByNameFirst)
@@ -508,6 +517,32 @@ TEST_F(MainFormTest, HelpSaysSoWhenTheManualIsMissing)
     EXPECT_TRUE(prompts.opened.first().startsWith(QStringLiteral("https://")));
 }
 
+// The help button of every window that has one looks for the manual in the
+// program's folder and says so when it is missing; none of them takes Enter.
+TEST_F(MainFormTest, EveryHelpButtonLooksForTheManual)
+{
+    SettingsStore settings(settingsPath());
+    Program p(settings, prompts);
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"Mitglieder eingeben/ändern", p.datenEingeben}, {"Beitragsklassen", p.beitragsklassen},
+        {"Mitgliedsbeitrag buchen", p.beitragBuchen},   {"Beitragssäumige anzeigen", p.beitragssaum},
+        {"Bestandskonten", p.bestandskonten},           {"Anzuzeigende Spalten", p.zellenZeigen},
+    };
+    const QString manual = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
+    for (const auto &[title, window] : windows) {
+        SCOPED_TRACE(title);
+        prompts.errors.clear();
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(title));
+        auto *help = window->findChild<QPushButton *>(QStringLiteral("BHilfe"));
+        ASSERT_TRUE(help);
+        EXPECT_FALSE(help->isDefault() || help->autoDefault());
+        help->click();
+        ASSERT_EQ(prompts.errors.size(), 1);
+        EXPECT_TRUE(prompts.errors.first().contains(QDir::toNativeSeparators(manual))) << prompts.errors.first().toStdString();
+        EXPECT_TRUE(prompts.opened.isEmpty());
+    }
+}
+
 // A list the settings file holds with another type (edited by hand, or by
 // another program) is named once at start and is still there after the run.
 TEST_F(MainFormTest, ASettingsListOfAnotherTypeIsNamedOnceAndKept)
@@ -573,8 +608,7 @@ TEST(ColumnMask, MovingTitlesSetsAndClearsTheirBits)
 // A quarterly contribution paid in cash, from the menu to the saved files.
 TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
 {
-    FixedClock clock(QDateTime(QDate(2022, 5, 10), QTime(10, 0)));
-    Clock::setCurrent(&clock);
+    ScopedClock clock(QDateTime(QDate(2022, 5, 10), QTime(10, 0)));
     SettingsStore settings(settingsPath());
     settings.setBestandskonten({QStringLiteral("Kasse"), QStringLiteral("Girokonto")});
     auto p = initialisedStart(settings);
@@ -629,7 +663,6 @@ TEST_F(MainFormTest, AQuarterlyContributionPaidInCash)
     EXPECT_EQ(bookings.storedRowCount(), 1);
     ASSERT_EQ(payments.storedRowCount(), 1);
     EXPECT_EQ(payments.slotValue(payments.storedSlot(0), payments.fieldIndex(u"Quartal")).toInt(), 2);
-    Clock::setCurrent(nullptr);
 }
 
 // The stored outer size comes back as it was, start after start, also when the

@@ -126,6 +126,16 @@ TEST_F(MemberRulesTest, NewFormsOfAddressAreLearntExactly)
     EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Dr."), QStringLiteral("dr.")}));
 }
 
+// With no list stored yet the offered forms are kept: the first new one is
+// added to them, not stored alone, whether or not a window is open.
+TEST_F(MemberRulesTest, TheFirstLearntFormOfAddressJoinsTheOfferedOnes)
+{
+    ASSERT_TRUE(settings.anrede().isEmpty());
+    ASSERT_TRUE(addMember(-1, QStringLiteral("Dr.")));
+    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Familie"),
+                                              QStringLiteral("Dr.")}));
+}
+
 TEST_F(MemberRulesTest, AFormOfAddressTheListCannotHoldIsRefused)
 {
     settings.setAnrede({QStringLiteral("Herrn"), QStringLiteral("Frau")});

@@ -1,6 +1,7 @@
 // The member window driven offscreen on a real data module.
 #include "ClubFixture.h"
 #include "Printers.h"
+#include "WindowDriver.h"
 #include "core/Clock.h"
 #include "core/Datapacket.h"
 #include "core/MemberColumns.h"
@@ -30,25 +31,16 @@ protected:
     MemberWindowTest()
         : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
-        window = std::make_unique<TDatenEingebenF>(dm, settings, prompts, columns, rules);
+        window = std::make_unique<TDatenEingebenF>(dm, settings, prompts, columns);
     }
     ~MemberWindowTest() override { window.reset(); }
 
     template <typename T>
     T *w(const char *name) const
     {
-        T *c = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(c) << name;
-        return c;
+        return Drive::child<T>(window.get(), name);
     }
-    void type(const char *edit, const QString &text)
-    {
-        QLineEdit *e = w<QLineEdit>(edit);
-        e->setFocus();
-        e->selectAll();
-        e->del();
-        e->insert(text); // emits textEdited like typing; works with ß and umlauts
-    }
+    void type(const char *edit, const QString &text) { Drive::type(w<QLineEdit>(edit), text); }
     void addMember(int id, const QString &vorname, const QString &nachname)
     {
         Table &m = *dm.ClientDataSet1;
@@ -59,15 +51,7 @@ protected:
         ASSERT_TRUE(m.post());
     }
     // Runs body while the window is open modally, then returns.
-    int run(std::function<void()> body)
-    {
-        QTimer::singleShot(0, window.get(), [this, body]() {
-            body();
-            if (window->isVisible())
-                window->reject();
-        });
-        return window->exec();
-    }
+    int run(const std::function<void()> &body) { return Drive::run(window.get(), body); }
 
     MemberColumns columns;
     std::unique_ptr<TDatenEingebenF> window;

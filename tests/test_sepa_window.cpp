@@ -5,7 +5,6 @@
 #include "core/TDataModule1.h"
 #include "sepa/BankArithmetic.h"
 #include "ui/DataGrid.h"
-#include "ui/TBeitragBuchenF.h"
 #include "ui/TableModel.h"
 #include "ui/Program.h"
 #include "ui/TMainForm.h"
@@ -41,7 +40,7 @@ W *w(QWidget *parent, const char *name)
 class SepaWindowTest : public ::testing::Test, protected ClubData
 {
 protected:
-    SepaWindowTest() : ClubData(QDateTime(QDate(2023, 5, 10), QTime(14, 5, 9))), payments(dm, settings, prompts)
+    SepaWindowTest() : ClubData(QDateTime(QDate(2023, 5, 10), QTime(14, 5, 9)))
     {
         Table &c = *dm.DataSetBeitragsklassen;
         EXPECT_TRUE(c.append());
@@ -66,7 +65,7 @@ protected:
         settings.setKontoinhaber(QStringLiteral("TSV Gildorf"));
         settings.setDebtorID(QStringLiteral("DE98ZZZ09999999999"));
         settings.setVerwendungszweck(QStringLiteral("Beitrag"));
-        payments.setMode(PaymentPeriods::Quarterly);
+        settings.setZahlungszeitraum(PaymentPeriods::Quarterly);
     }
 
     // Runs the check while the window is open, then closes it.
@@ -82,14 +81,13 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    TBeitragBuchenF payments;
 };
 
 } // namespace
 
 TEST_F(SepaWindowTest, OpensOnTheSettingsAndTheFlaggedMembers)
 {
-    TdtausF window(dm, settings, prompts, payments);
+    TdtausF window(dm, settings, prompts);
     whileOpen(window, [&]() {
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Datenträgeraustausch"));
         EXPECT_EQ(w<QLineEdit>(&window, "EIBAN")->text(), QStringLiteral("DE02120300000000202051"));
@@ -115,6 +113,7 @@ TEST_F(SepaWindowTest, OpensOnTheSettingsAndTheFlaggedMembers)
         EXPECT_EQ(years->currentText(), QStringLiteral("2023"));
         EXPECT_EQ(w<QLabel>(&window, "LMonatQuartal")->text(), QStringLiteral("Quartal"));
         EXPECT_EQ(w<QComboBox>(&window, "CBMonatQuartal")->count(), 4);
+        EXPECT_EQ(w<QComboBox>(&window, "CBMonatQuartal")->currentText(), QStringLiteral("2")); // the stored mode, today's quarter
         EXPECT_EQ(w<QCheckBox>(&window, "CBBuchen")->text(), QStringLiteral("Bei allen Mitgliedern für Jahr"));
         EXPECT_EQ(w<QPushButton>(&window, "BHilfe")->toolTip(), QStringLiteral("Hile aufrufen"));
 
@@ -130,7 +129,7 @@ TEST_F(SepaWindowTest, DateiErstellenWritesTheFileAndRecordsTheQuarter)
 {
     const QString target = dir.filePath(QStringLiteral("einzug"));
     prompts.fileAnswers.push_back(target);
-    TdtausF window(dm, settings, prompts, payments);
+    TdtausF window(dm, settings, prompts);
     whileOpen(window, [&]() {
         w<QPushButton>(&window, "BZieldatei")->click();
         EXPECT_EQ(w<QLineEdit>(&window, "EZieldatei")->text(), QDir::toNativeSeparators(target + QStringLiteral(".xml")));
@@ -171,7 +170,7 @@ TEST_F(SepaWindowTest, TheMemberAtFaultBecomesCurrentAndNothingIsBooked)
     m.clearField(u"Mandatsreferenz");
     ASSERT_TRUE(m.post());
     settings.setZieldatei(dir.filePath(QStringLiteral("einzug.xml")));
-    TdtausF window(dm, settings, prompts, payments);
+    TdtausF window(dm, settings, prompts);
     whileOpen(window, [&]() {
         m.first(); // member 2
         w<QCheckBox>(&window, "CBBuchen")->setChecked(true);
@@ -189,7 +188,7 @@ TEST_F(SepaWindowTest, TheMemberAtFaultBecomesCurrentAndNothingIsBooked)
 
 TEST_F(SepaWindowTest, AnEmptyZieldateiIsAnErrorAndBooksNothing)
 {
-    TdtausF window(dm, settings, prompts, payments);
+    TdtausF window(dm, settings, prompts);
     whileOpen(window, [&]() {
         w<QLineEdit>(&window, "EZieldatei")->clear();
         w<QCheckBox>(&window, "CBBuchen")->setChecked(true);
@@ -204,7 +203,7 @@ TEST_F(SepaWindowTest, AnEmptyZieldateiIsAnErrorAndBooksNothing)
 
 TEST_F(SepaWindowTest, GridCellsEditTheMemberRecords)
 {
-    TdtausF window(dm, settings, prompts, payments);
+    TdtausF window(dm, settings, prompts);
     whileOpen(window, [&]() {
         QAbstractItemModel *model = window.grid()->model();
         const QModelIndex iban = model->index(1, 5); // member 4

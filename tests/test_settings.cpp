@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bookkeeping/BookingAccounts.h"
+#include "ScopedClock.h"
 #include "core/Clock.h"
+#include "core/MemberColumns.h"
 #include "core/RegistryDocument.h"
 #include "core/SettingsStore.h"
 
@@ -22,6 +24,16 @@ static std::ostream &operator<<(std::ostream &os, const QString &s)
 }
 
 namespace {
+
+// What the member grids show with that mask: every one of the columns.
+bool everyMemberColumnShown(qint32 mask)
+{
+    for (int column = 0; column < MemberColumns::kCount; ++column) {
+        if (!MemberColumns::visible(mask, column))
+            return false;
+    }
+    return true;
+}
 
 const QString kMain = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein");
 
@@ -451,7 +463,7 @@ TEST_F(SettingsTest, DeletingSettingsClearsTheMainKeyOnly)
     auto reopened = open();
     for (SettingsStore *s : {store.get(), reopened.get()}) {
         EXPECT_EQ(s->lastMitgliedsID(), 0);
-        EXPECT_EQ(s->spaltenMitglieder(), SettingsStore::kAllMemberColumns);
+        EXPECT_TRUE(everyMemberColumnShown(s->spaltenMitglieder()));
     }
     const auto doc = RegistryDocument::parse(readAll(path));
     ASSERT_TRUE(doc);
@@ -560,8 +572,7 @@ TEST(SettingsParser, EditorDeletionLinesApply)
 
 TEST_F(SettingsTest, UnparsableFileIsKeptAsideAndDefaultsApply)
 {
-    const FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
-    Clock::setCurrent(&clock);
+    const ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     const QByteArray garbage = "Dies ist keine Einstellungsdatei\n\"LastMitgliedsID\"=dword:00000005\n";
     const QString aside = path + u".defekt-2026-12-12"_s;
 
@@ -575,14 +586,13 @@ TEST_F(SettingsTest, UnparsableFileIsKeptAsideAndDefaultsApply)
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_EQ(readAll(expectedAside), garbage);
         EXPECT_EQ(store->lastMitgliedsID(), 0);
-        EXPECT_EQ(store->spaltenMitglieder(), SettingsStore::kAllMemberColumns);
+        EXPECT_TRUE(everyMemberColumnShown(store->spaltenMitglieder()));
 
         ASSERT_TRUE(store->setLastMitgliedsID(6)) << store->lastError();
         EXPECT_EQ(open()->lastMitgliedsID(), 6);
         EXPECT_TRUE(open()->startupMessage().isEmpty());
     }
     EXPECT_EQ(readAll(aside), garbage) << "the first copy is not overwritten";
-    Clock::setCurrent(nullptr);
 }
 
 TEST_F(SettingsTest, ExportAndImportCarryTheWholeMainKey)
@@ -800,4 +810,42 @@ TEST_F(SettingsTest, ListStoredWithAnotherTypeIsReportedAndNeverOverwritten)
     EXPECT_EQ(anrede->type, quint32(RegistryDocument::Dword));
     EXPECT_TRUE(open()->startupMessage().contains(u"„kategorienplus“"_s));
     EXPECT_EQ(open()->kategorienMinus(), QStringList{u"Miete"_s});
+}
+
+namespace {
+
+// A value other than the default of each type, for the round trip below.
+QString otherThanDefault(const QString &) { return u"Grün & Söhne"_s; }
+int otherThanDefault(int) { return 9; }
+bool otherThanDefault(bool defaultValue) { return !defaultValue; }
+QStringList otherThanDefault(const QStringList &) { return {u"Kasse"_s, u"Girokonto"_s}; }
+
+} // namespace
+
+// Every value the program keeps starts at its default and comes back from the
+// file, under its own name, after a restart.
+TEST(SettingsTable, EveryValueSurvivesARestartOnItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"einstellungen.reg"_s);
+#define ROUND_TRIP(Type, get, set, name, defaultValue)                                                                 \
+    {                                                                                                                  \
+        SCOPED_TRACE(name);                                                                                            \
+        QFile::remove(path);                                                                                           \
+        const Type wanted = otherThanDefault(Type(defaultValue));                                                      \
+        {                                                                                                              \
+            SettingsStore fresh(path);                                                                                 \
+            EXPECT_EQ(fresh.get(), Type(defaultValue));                                                                \
+            ASSERT_TRUE(fresh.set(wanted)) << fresh.lastError();                                                       \
+        }                                                                                                              \
+        SettingsStore again(path);                                                                                     \
+        EXPECT_EQ(again.get(), wanted);                                                                                \
+        const QByteArray bytes = readAll(path); /* UTF-16LE after its mark */                                            \
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),            \
+                                                (bytes.size() - 2) / 2);                                              \
+        EXPECT_TRUE(text.contains(u"\"" name "\"="_s, Qt::CaseSensitive)) << text;                                     \
+    }
+    GILDORA_SETTINGS(ROUND_TRIP)
+#undef ROUND_TRIP
 }

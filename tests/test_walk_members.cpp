@@ -2,6 +2,9 @@
 // entered with "NEU" one after the other, a quarter paid and the window
 // reopened, a class renamed while another bears the same name; then the files
 // as gildora-cli reads them.
+#include "ProgramFixture.h"
+#include "ScopedClock.h"
+#include "WindowDriver.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "core/Clock.h"
@@ -41,68 +44,33 @@ QString cliTable(const QString &file, const QString &fields)
 template <class T>
 T *child(QWidget *w, const char *name)
 {
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_TRUE(c) << name;
-    return c;
+    return Drive::child<T>(w, name);
 }
 
 void typeInto(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
+    Drive::keyIn(edit, text);
 }
 
-class MemberWalk : public ::testing::Test
+class MemberWalk : public ProgramFixture
 {
 protected:
-    MemberWalk() : m_oldData(qgetenv("XDG_DATA_HOME")), clock(QDateTime(QDate(2022, 11, 30), QTime(10, 0)))
+    MemberWalk() : clock(QDateTime(QDate(2022, 11, 30), QTime(10, 0))) {}
+
+    static void inWindow(QDialog *window, QAction *trigger, const std::function<void()> &body)
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
-        folder = QDir(m_home.filePath(QStringLiteral("Gildora 2012")));
-        Clock::setCurrent(&clock);
-    }
-    ~MemberWalk() override
-    {
-        Clock::setCurrent(nullptr);
-        qputenv("XDG_DATA_HOME", m_oldData);
+        Drive::whileOpen(window, trigger, body);
     }
 
-    std::unique_ptr<Program> start(SettingsStore &settings)
-    {
-        auto p = std::make_unique<Program>(settings, prompts);
-        p->mainForm->show();
-        QCoreApplication::processEvents();
-        return p;
-    }
-
-    // Runs body once the modal window that trigger opens is up.
-    static void inWindow(QWidget *window, QAction *trigger, std::function<void()> body)
-    {
-        bool ran = false;
-        QTimer::singleShot(0, window, [&]() {
-            ran = true;
-            body();
-            if (window->isVisible())
-                static_cast<QDialog *>(window)->reject();
-        });
-        trigger->trigger();
-        EXPECT_TRUE(ran);
-        EXPECT_FALSE(window->isVisible());
-    }
-
-    QTemporaryDir m_home;
-    QByteArray m_oldData;
-    FixedClock clock;
-    QDir folder;
-    ScriptedPrompts prompts;
+    ScopedClock clock;
 };
 
 } // namespace
 
 TEST_F(MemberWalk, NewMembersAQuarterPaidTwiceAndASharedClassNameEndUpRightInTheFiles)
 {
-    SettingsStore settings(m_home.filePath(QStringLiteral("einstellungen.reg")));
+    SettingsStore settings(settingsPath());
     {
         auto first = start(settings); // creates the tables and asks for a restart
         QString error;
@@ -188,16 +156,16 @@ TEST_F(MemberWalk, NewMembersAQuarterPaidTwiceAndASharedClassNameEndUpRightInThe
     ASSERT_TRUE(p->finish(&error)) << error.toStdString();
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
 
-    EXPECT_EQ(cliTable(folder.filePath(QStringLiteral("mitglieder20.xml")), QStringLiteral("ID,Vorname,Nachname,EintrittDatum,Betrag")),
+    EXPECT_EQ(cliTable(dataFile(QStringLiteral("mitglieder20.xml")), QStringLiteral("ID,Vorname,Nachname,EintrittDatum,Betrag")),
               QStringLiteral("ID\tVorname\tNachname\tEintrittDatum\tBetrag\n"
                              "1\tAnna\tBerg\t30.11.2022\tPlatin\n"
                              "2\tCarl\tDorn\t30.11.2022\tSilber\n"
                              "3\tEva\tFink\t30.11.2022\tPlatin\n"
                              "4\tGerd\tHahn\t30.11.2022\t\n"));
-    EXPECT_EQ(cliTable(folder.filePath(QStringLiteral("betrag2.xml")), QStringLiteral("Mitgliedsnummer,Jahr,Monat,Quartal")),
+    EXPECT_EQ(cliTable(dataFile(QStringLiteral("betrag2.xml")), QStringLiteral("Mitgliedsnummer,Jahr,Monat,Quartal")),
               QStringLiteral("Mitgliedsnummer\tJahr\tMonat\tQuartal\n"
                              "1\t2022\t0\t4\n"));
-    EXPECT_EQ(cliTable(folder.filePath(QStringLiteral("beitragsklassen.xml")), QStringLiteral("Name,Beitrag")),
+    EXPECT_EQ(cliTable(dataFile(QStringLiteral("beitragsklassen.xml")), QStringLiteral("Name,Beitrag")),
               QStringLiteral("Name\tBeitrag\n"
                              "Gold\t50\n"
                              "Platin\t70\n"

@@ -62,14 +62,10 @@ void BookingRules::afterInsert(Table &t)
     t.setInteger(u"Buchungsnummer", m_lastId + 1);
     t.setDate(u"Datum", Clock::current().today());
     t.setString(u"SollHaben", QStringLiteral("E"));
-    if (m_hooks)
-        m_hooks->reloadCategoryChoices();
 }
 
 bool BookingRules::beforeEdit(Table &t)
 {
-    if (m_hooks && m_hooks->isShowing())
-        m_hooks->setSpeichernEnabled(true);
     const Effect e = effectOf(t);
     m_takenOff.reset();
     if (m_balances.takeOff(e.account, e.marker, e.amount))
@@ -144,8 +140,6 @@ void BookingRules::afterPost(Table &)
     report(m_balances.putOn(e.account, e.marker, e.amount), m_balances.lastError());
     report(m_settings.endBatch(), QString());
 
-    if (m_hooks)
-        m_hooks->reloadAccountChoices();
     if (!m_firstError.isEmpty())
         m_prompts.error(m_firstError);
 }

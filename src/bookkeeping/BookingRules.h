@@ -12,19 +12,6 @@ class SettingsStore;
 class TDataModule1;
 class Table;
 
-// What the booking rules need of the booking window; it implements this.
-class BookingWindowHooks
-{
-public:
-    virtual ~BookingWindowHooks() = default;
-    virtual bool isShowing() const = 0;
-    virtual void setSpeichernEnabled(bool enabled) = 0;
-    // A new booking was started: the category choices for its marker.
-    virtual void reloadCategoryChoices() = 0;
-    // A booking was saved: the lists may have grown.
-    virtual void reloadAccountChoices() = 0;
-};
-
 // The rules every change of the booking table obeys, whichever window makes
 // it: numbering, defaults, the stock account that must be given, listing new
 // category and account names, and keeping the balances in step.
@@ -48,7 +35,6 @@ public:
     int lastBuchungsID() const { return m_lastId; }
     void setLastBuchungsID(int id) { m_lastId = id; }
 
-    void setHooks(BookingWindowHooks *hooks) { m_hooks = hooks; }
     Balances &balances() { return m_balances; }
 
 private:
@@ -72,7 +58,6 @@ private:
     SettingsStore &m_settings;
     Prompts &m_prompts;
     Balances m_balances;
-    BookingWindowHooks *m_hooks = nullptr;
     int m_lastId = 0;
     bool m_attached = false;
     // The effect taken off when the booking being edited entered editing.

@@ -1,39 +1,8 @@
 #include "cli/TableCommand.h"
 
 #include "core/Datapacket.h"
-#include "core/Money.h"
 #include "core/Table.h"
-
-QString cliText(const Value &v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Null:
-        return QString();
-    case Value::Kind::Integer:
-        return QString::number(v.rawNumber());
-    case Value::Kind::Date:
-        return GermanDate::format(v.toDate());
-    case Value::Kind::Boolean:
-        return v.rawNumber() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
-    case Value::Kind::Money:
-        return Money::toPacketText(v.rawNumber());
-    case Value::Kind::Text:
-        break;
-    }
-    QString out;
-    const QString &t = v.rawText();
-    out.reserve(t.size());
-    for (QChar c : t) {
-        switch (c.unicode()) {
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+#include "core/ValueText.h"
 
 namespace {
 
@@ -135,7 +104,7 @@ int runTableCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         for (size_t k = 0; k < columns.size(); ++k) {
             if (k)
                 line += QLatin1Char('\t');
-            line += cliText(table.valueAt(pos, columns[k]));
+            line += ValueText::cli(table.valueAt(pos, columns[k]));
         }
         out << line << '\n';
     }

@@ -6,7 +6,3 @@
 // gildora-cli table FILE [--filter EXPR] [--nocase] [--order FIELDS] [--fields F1,F2] [--save OUT]
 // Returns the exit status: 0 done, 1 failed (German message on err), 2 usage error.
 int runTableCommand(const QStringList &args, QTextStream &out, QTextStream &err);
-
-// One value as the command prints it (tab-separated text, escapes, German dates).
-class Value;
-QString cliText(const Value &value);

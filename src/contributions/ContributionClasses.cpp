@@ -47,8 +47,6 @@ bool ContributionClasses::membersReady()
 
 bool ContributionClasses::beforePost(Table &t)
 {
-    if (canSave && !canSave())
-        return false;
     m_renamePending = false;
     m_editPending = false;
     if (t.state() != Table::State::Edit)
@@ -185,4 +183,35 @@ ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &member
     }
     members.enableControls();
     return result;
+}
+
+QStringList ContributionClasses::names(const Table &classes)
+{
+    QStringList out;
+    const int f = classes.fieldIndex(u"Name");
+    for (int i = 0; f >= 0 && i < classes.storedRowCount(); ++i) {
+        const QString n = classes.slotValue(classes.storedSlot(i), f).toText();
+        if (!n.isEmpty() && !out.contains(n))
+            out << n;
+    }
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+std::optional<qint64> ContributionClasses::amountOf(const Table &classes, const QString &name)
+{
+    const int fName = classes.fieldIndex(u"Name");
+    const int fBeitrag = classes.fieldIndex(u"Beitrag");
+    if (name.isEmpty() || fName < 0 || fBeitrag < 0)
+        return std::nullopt;
+    for (int i = 0; i < classes.storedRowCount(); ++i) {
+        const int slot = classes.storedSlot(i);
+        if (classes.slotValue(slot, fName).toText() != name)
+            continue;
+        const Value amount = classes.slotValue(slot, fBeitrag);
+        if (amount.isNull())
+            return std::nullopt;
+        return amount.toMoney();
+    }
+    return std::nullopt;
 }

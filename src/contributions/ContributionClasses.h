@@ -2,7 +2,9 @@
 
 #include <QString>
 
-#include <functional>
+#include <QStringList>
+
+#include <optional>
 
 class Prompts;
 class TDataModule1;
@@ -26,13 +28,15 @@ public:
     ContributionClasses(const ContributionClasses &) = delete;
     ContributionClasses &operator=(const ContributionClasses &) = delete;
 
+    // The class names, each once, in case-insensitive order.
+    static QStringList names(const Table &classes);
+    // The amount of the class of that exact name (the first one so named);
+    // none when there is no such class or it has no amount.
+    static std::optional<qint64> amountOf(const Table &classes, const QString &name);
+
     // Installs the record handlers on the class table; the destructor removes them.
     void attach();
     void detach();
-
-    // Asked first before a class record is saved; false keeps the record as it
-    // is (the window checks the amount text it holds).
-    std::function<bool()> canSave;
 
     // Every member whose class is `from` (ignoring case) gets `to`; an empty
     // `to` leaves them without class. Each through edit and post, so the

@@ -1,5 +1,6 @@
 #include "contributions/ContributionPayments.h"
 
+#include "contributions/ContributionClasses.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 
@@ -99,16 +100,8 @@ bool prepareBooking(TDataModule1 &dm, int memberId, PaymentPeriods::Mode mode, i
     bookings.setString(u"Buchungstext", bookingText(mode, period, year));
     bookings.setString(u"Kategorie", QStringLiteral("Beiträge"));
     // the first class of that name; without one the treasurer types the amount
-    const Table &classes = *dm.DataSetBeitragsklassen;
-    const int fName = classes.fieldIndex(u"Name");
-    const int fBeitrag = classes.fieldIndex(u"Beitrag");
-    for (int i = 0; fName >= 0 && fBeitrag >= 0 && !cls.isEmpty() && i < classes.storedRowCount(); ++i) {
-        const int slot = classes.storedSlot(i);
-        if (classes.slotValue(slot, fName).toText() == cls) {
-            bookings.setValue(u"Betrag", classes.slotValue(slot, fBeitrag));
-            break;
-        }
-    }
+    if (const auto amount = ContributionClasses::amountOf(*dm.classes(), cls))
+        bookings.setMoney(u"Betrag", *amount);
     return true;
 }
 

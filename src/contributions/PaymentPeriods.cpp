@@ -34,6 +34,28 @@ int currentPeriod(Mode mode, const QDate &today)
     return 0;
 }
 
+QStringList periodChoices(Mode mode)
+{
+    const int count = mode == Monthly ? 12 : mode == Quarterly ? 4 : 0;
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+QString periodCaption(Mode mode)
+{
+    return mode == Quarterly ? QStringLiteral("Quartal") : QStringLiteral("Monat");
+}
+
+QStringList yearChoices(int thisYear)
+{
+    QStringList out;
+    for (int y = thisYear - 15; y <= thisYear + 5; ++y)
+        out << QString::number(y);
+    return out;
+}
+
 bool isPaid(const Table &payments, int memberId, int year, int period, Mode mode)
 {
     // cached exact-match indexes of the table: no scan per question

@@ -17,6 +17,13 @@ int quarterOf(const QDate &date);
 // The period number today falls in: month, quarter, or 0 for yearly.
 int currentPeriod(Mode mode, const QDate &today);
 
+// What the period boxes offer: the months "1" … "12", the quarters "1" … "4",
+// nothing for yearly; and their caption, "Monat" or "Quartal".
+QStringList periodChoices(Mode mode);
+QString periodCaption(Mode mode);
+// The years offered for payments and arrears: fifteen back, five ahead.
+QStringList yearChoices(int thisYear);
+
 // True if payments holds a record for member id in that year and period.
 // Yearly: any record of the member in that year counts.
 bool isPaid(const Table &payments, int memberId, int year, int period, Mode mode);

@@ -15,7 +15,7 @@ class MemberColumns
 public:
     static constexpr int kCount = 29;
     static constexpr int kFirstFree = 23; // Sonstiges1..4 are columns 23 to 26
-    static constexpr qint32 kAllVisible = 536870911;
+    static constexpr qint32 kAllVisible = (1 << kCount) - 1;
 
     MemberColumns();
 

@@ -458,16 +458,16 @@ bool SettingsStore::importFromFile(const QString &path)
     return commit(std::move(next));
 }
 
-QString SettingsStore::sort() const
+QString SettingsStore::valueOr(const QString &name, const QString &defaultValue) const
 {
-    const QString order = readString(QStringLiteral("Sort"));
-    return order.isEmpty() ? QStringLiteral("ID") : order;
+    const QString v = readString(name);
+    return v.isEmpty() ? defaultValue : v;
 }
 
-QString SettingsStore::sepaFormat() const
+int SettingsStore::valueOr(const QString &name, int defaultValue) const
 {
-    const QString format = readString(QStringLiteral("SepaFormat"));
-    return format.isEmpty() ? QStringLiteral("pain.008.001.08") : format;
+    const int v = readInteger(name);
+    return defaultValue != 0 && v <= 0 ? defaultValue : v;
 }
 
 bool SettingsStore::windowMaximized() const
@@ -496,17 +496,4 @@ bool SettingsStore::setS(int n, const QString &label)
         return false;
     }
     return writeString(u'S' + QString::number(n), label);
-}
-
-// A count of zero or less would leave no label on the page.
-int SettingsStore::zeilenEtiketten() const
-{
-    const int rows = readInteger(QStringLiteral("ZeilenEtiketten"));
-    return rows > 0 ? rows : 6;
-}
-
-int SettingsStore::spaltenEtiketten() const
-{
-    const int columns = readInteger(QStringLiteral("SpaltenEtiketten"));
-    return columns > 0 ? columns : 2;
 }

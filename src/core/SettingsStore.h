@@ -1,11 +1,63 @@
 #pragma once
 
+#include "core/MemberColumns.h"
 #include "core/RegistryDocument.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+// The values of the main key the program uses: type, accessors, name in the
+// store, default. A text default stands for an empty text, a number default
+// other than 0 for zero or less.
+#define GILDORA_SETTINGS(X)                                                                                            \
+    X(int, lastMitgliedsID, setLastMitgliedsID, "LastMitgliedsID", 0)                                                \
+    X(int, lastBuchungsID, setLastBuchungsID, "LastBuchungsID", 0)                                                   \
+    /* member-table order */                                                                                        \
+    X(QString, sort, setSort, "Sort", QStringLiteral("ID"))                                                          \
+    /* outer size of the main window; 0 means the design size */                                                    \
+    X(int, height, setHeight, "Height", 0)                                                                           \
+    X(int, width, setWidth, "Width", 0)                                                                              \
+    /* 0 monthly, 1 quarterly, 2 yearly */                                                                          \
+    X(int, zahlungszeitraum, setZahlungszeitraum, "Zahlungszeitraum", 0)                                             \
+    X(QStringList, anrede, setAnrede, "Anrede", QStringList())                                                       \
+    X(QStringList, kategorienPlus, setKategorienPlus, "kategorienplus", QStringList())                               \
+    X(QStringList, kategorienMinus, setKategorienMinus, "kategorienminus", QStringList())                            \
+    X(QStringList, bestandskonten, setBestandskonten, "bestandskonten", QStringList())                               \
+    X(QString, titelMitgliederDruck, setTitelMitgliederDruck, "TitelMitgliederDruck", QString())                     \
+    X(QString, titelBuchungenDruck, setTitelBuchungenDruck, "TitelBuchungenDruck", QString())                        \
+    /* labels per page */                                                                                           \
+    X(int, zeilenEtiketten, setZeilenEtiketten, "ZeilenEtiketten", 6)                                                \
+    X(int, spaltenEtiketten, setSpaltenEtiketten, "SpaltenEtiketten", 2)                                             \
+    /* issuer of the donation receipt */                                                                            \
+    X(QString, name, setName, "Name", QString())                                                                     \
+    X(QString, strasse, setStrasse, "Strasse", QString())                                                            \
+    X(QString, ort, setOrt, "Ort", QString())                                                                        \
+    X(QString, finanzamt, setFinanzamt, "Finanzamt", QString())                                                      \
+    X(QString, steuernummer, setSteuernummer, "Steuernummer", QString())                                             \
+    X(QString, bescheiddatum, setBescheiddatum, "Bescheiddatum", QString())                                          \
+    X(QString, gueltigAb, setGueltigAb, "gueltigAb", QString())                                                      \
+    X(QString, zweck, setZweck, "Zweck", QString())                                                                  \
+    X(bool, vorlaeufig, setVorlaeufig, "vorlaeufig", false)                                                          \
+    X(bool, verzichtErstattungAufwendungen, setVerzichtErstattungAufwendungen, "VerzichtErstattungAufwendungen", false) \
+    X(bool, nichtMitgliedsbeitrag, setNichtMitgliedsbeitrag, "nichtMitgliedsbeitrag", false)                         \
+    /* creditor data and target file of the direct-debit run */                                                     \
+    X(QString, iban, setIban, "IBAN", QString())                                                                     \
+    X(QString, bic, setBic, "BIC", QString())                                                                        \
+    X(QString, kontoinhaber, setKontoinhaber, "Kontoinhaber", QString())                                             \
+    X(QString, debtorID, setDebtorID, "DebtorID", QString())                                                         \
+    X(QString, verwendungszweck, setVerwendungszweck, "Verwendungszweck", QString())                                 \
+    X(QString, zieldatei, setZieldatei, "Zieldatei", QString())                                                      \
+    X(bool, ibanOnly, setIbanOnly, "IBANOnly", true)                                                                 \
+    /* file format of the run: "pain.008.001.08" or "pain.008.001.02" */                                            \
+    X(QString, sepaFormat, setSepaFormat, "SepaFormat", QStringLiteral("pain.008.001.08"))                           \
+    /* SMTP server, user and sender of the newsletter; the password as the newsletter scrambles it */               \
+    X(QString, servername, setServername, "Servername", QString())                                                   \
+    X(QString, benutzername, setBenutzername, "Benutzername", QString())                                             \
+    X(QString, absenderName, setAbsenderName, "AbsenderName", QString())                                             \
+    X(QString, absenderEMail, setAbsenderEMail, "AbsenderEMail", QString())                                          \
+    X(QString, password, setPassword, "Password", QString())
 
 // The per-user settings: one main key with the subkeys Kontostand, Startwert
 // and Spalten, kept in a registry-export text file. Reads never fail and yield
@@ -16,7 +68,7 @@ class SettingsStore
 {
 public:
     static const QString kMainKey; // HKEY_CURRENT_USER\SOFTWARE\Quellhaus Software\Verein
-    static constexpr qint32 kAllMemberColumns = 536870911; // 29 bits
+    static constexpr qint32 kAllMemberColumns = MemberColumns::kAllVisible;
 
     // <generic config location>/Gildora/einstellungen.reg
     static QString defaultFilePath();
@@ -81,110 +133,33 @@ public:
     // How often the file has been written by this store.
     int saveCount() const { return m_saveCount; }
 
-    // One accessor per value the program uses, with the value's default.
-    int lastMitgliedsID() const { return readInteger(QStringLiteral("LastMitgliedsID")); }
-    bool setLastMitgliedsID(int id) { return writeInteger(QStringLiteral("LastMitgliedsID"), id); }
-    int lastBuchungsID() const { return readInteger(QStringLiteral("LastBuchungsID")); }
-    bool setLastBuchungsID(int id) { return writeInteger(QStringLiteral("LastBuchungsID"), id); }
-    // Member-table order; "ID" when empty.
-    QString sort() const;
-    bool setSort(const QString &order) { return writeString(QStringLiteral("Sort"), order); }
+    // One accessor pair per value the program uses, from the table below.
+#define GILDORA_SETTING_ACCESSORS(Type, get, set, name, defaultValue)                                                  \
+    Type get() const { return valueOr(QStringLiteral(name), Type(defaultValue)); }                                  \
+    bool set(const Type &v) { return writeTyped(QStringLiteral(name), v); }
+    GILDORA_SETTINGS(GILDORA_SETTING_ACCESSORS)
+#undef GILDORA_SETTING_ACCESSORS
+
     // WindowState "wsMaximized"; anything else is the normal window.
     bool windowMaximized() const;
     bool setWindowMaximized(bool maximized);
-    // Outer size of the main window; 0 means the design size.
-    int height() const { return readInteger(QStringLiteral("Height")); }
-    bool setHeight(int h) { return writeInteger(QStringLiteral("Height"), h); }
-    int width() const { return readInteger(QStringLiteral("Width")); }
-    bool setWidth(int w) { return writeInteger(QStringLiteral("Width"), w); }
-    // 0 monthly, 1 quarterly, 2 yearly.
-    int zahlungszeitraum() const { return readInteger(QStringLiteral("Zahlungszeitraum")); }
-    bool setZahlungszeitraum(int period) { return writeInteger(QStringLiteral("Zahlungszeitraum"), period); }
     // Labels of the free member fields, n from 1 to 4; "Sonstiges n" when empty.
     QString s(int n) const;
     bool setS(int n, const QString &label);
-
-    QStringList anrede() const { return readStringList(QStringLiteral("Anrede")); }
-    bool setAnrede(const QStringList &l) { return writeStringList(QStringLiteral("Anrede"), l); }
-    QStringList kategorienPlus() const { return readStringList(QStringLiteral("kategorienplus")); }
-    bool setKategorienPlus(const QStringList &l) { return writeStringList(QStringLiteral("kategorienplus"), l); }
-    QStringList kategorienMinus() const { return readStringList(QStringLiteral("kategorienminus")); }
-    bool setKategorienMinus(const QStringList &l) { return writeStringList(QStringLiteral("kategorienminus"), l); }
-    QStringList bestandskonten() const { return readStringList(QStringLiteral("bestandskonten")); }
-    bool setBestandskonten(const QStringList &l) { return writeStringList(QStringLiteral("bestandskonten"), l); }
-
-    QString titelMitgliederDruck() const { return readString(QStringLiteral("TitelMitgliederDruck")); }
-    bool setTitelMitgliederDruck(const QString &t) { return writeString(QStringLiteral("TitelMitgliederDruck"), t); }
-    QString titelBuchungenDruck() const { return readString(QStringLiteral("TitelBuchungenDruck")); }
-    bool setTitelBuchungenDruck(const QString &t) { return writeString(QStringLiteral("TitelBuchungenDruck"), t); }
-
-    // Labels per page; 6 rows and 2 columns when not set.
-    int zeilenEtiketten() const;
-    bool setZeilenEtiketten(int rows) { return writeInteger(QStringLiteral("ZeilenEtiketten"), rows); }
-    int spaltenEtiketten() const;
-    bool setSpaltenEtiketten(int columns) { return writeInteger(QStringLiteral("SpaltenEtiketten"), columns); }
-
-    // Issuer of the donation receipt.
-    QString name() const { return readString(QStringLiteral("Name")); }
-    bool setName(const QString &v) { return writeString(QStringLiteral("Name"), v); }
-    QString strasse() const { return readString(QStringLiteral("Strasse")); }
-    bool setStrasse(const QString &v) { return writeString(QStringLiteral("Strasse"), v); }
-    QString ort() const { return readString(QStringLiteral("Ort")); }
-    bool setOrt(const QString &v) { return writeString(QStringLiteral("Ort"), v); }
-    QString finanzamt() const { return readString(QStringLiteral("Finanzamt")); }
-    bool setFinanzamt(const QString &v) { return writeString(QStringLiteral("Finanzamt"), v); }
-    QString steuernummer() const { return readString(QStringLiteral("Steuernummer")); }
-    bool setSteuernummer(const QString &v) { return writeString(QStringLiteral("Steuernummer"), v); }
-    QString bescheiddatum() const { return readString(QStringLiteral("Bescheiddatum")); }
-    bool setBescheiddatum(const QString &v) { return writeString(QStringLiteral("Bescheiddatum"), v); }
-    QString gueltigAb() const { return readString(QStringLiteral("gueltigAb")); }
-    bool setGueltigAb(const QString &v) { return writeString(QStringLiteral("gueltigAb"), v); }
-    QString zweck() const { return readString(QStringLiteral("Zweck")); }
-    bool setZweck(const QString &v) { return writeString(QStringLiteral("Zweck"), v); }
-    bool vorlaeufig() const { return readBool(QStringLiteral("vorlaeufig"), false); }
-    bool setVorlaeufig(bool v) { return writeBool(QStringLiteral("vorlaeufig"), v); }
-    bool verzichtErstattungAufwendungen() const { return readBool(QStringLiteral("VerzichtErstattungAufwendungen"), false); }
-    bool setVerzichtErstattungAufwendungen(bool v) { return writeBool(QStringLiteral("VerzichtErstattungAufwendungen"), v); }
-    bool nichtMitgliedsbeitrag() const { return readBool(QStringLiteral("nichtMitgliedsbeitrag"), false); }
-    bool setNichtMitgliedsbeitrag(bool v) { return writeBool(QStringLiteral("nichtMitgliedsbeitrag"), v); }
-
-    // Creditor data and target file of the direct-debit run.
-    QString iban() const { return readString(QStringLiteral("IBAN")); }
-    bool setIban(const QString &v) { return writeString(QStringLiteral("IBAN"), v); }
-    QString bic() const { return readString(QStringLiteral("BIC")); }
-    bool setBic(const QString &v) { return writeString(QStringLiteral("BIC"), v); }
-    QString kontoinhaber() const { return readString(QStringLiteral("Kontoinhaber")); }
-    bool setKontoinhaber(const QString &v) { return writeString(QStringLiteral("Kontoinhaber"), v); }
-    QString debtorID() const { return readString(QStringLiteral("DebtorID")); }
-    bool setDebtorID(const QString &v) { return writeString(QStringLiteral("DebtorID"), v); }
-    QString verwendungszweck() const { return readString(QStringLiteral("Verwendungszweck")); }
-    bool setVerwendungszweck(const QString &v) { return writeString(QStringLiteral("Verwendungszweck"), v); }
-    QString zieldatei() const { return readString(QStringLiteral("Zieldatei")); }
-    bool setZieldatei(const QString &v) { return writeString(QStringLiteral("Zieldatei"), v); }
-    bool ibanOnly() const { return readBool(QStringLiteral("IBANOnly"), true); }
-    bool setIbanOnly(bool v) { return writeBool(QStringLiteral("IBANOnly"), v); }
-    // File format of the run: "pain.008.001.08" (the default) or "pain.008.001.02".
-    QString sepaFormat() const;
-    bool setSepaFormat(const QString &v) { return writeString(QStringLiteral("SepaFormat"), v); }
-
-    // SMTP server, user and sender of the newsletter.
-    QString servername() const { return readString(QStringLiteral("Servername")); }
-    bool setServername(const QString &v) { return writeString(QStringLiteral("Servername"), v); }
-    QString benutzername() const { return readString(QStringLiteral("Benutzername")); }
-    bool setBenutzername(const QString &v) { return writeString(QStringLiteral("Benutzername"), v); }
-    QString absenderName() const { return readString(QStringLiteral("AbsenderName")); }
-    bool setAbsenderName(const QString &v) { return writeString(QStringLiteral("AbsenderName"), v); }
-    QString absenderEMail() const { return readString(QStringLiteral("AbsenderEMail")); }
-    bool setAbsenderEMail(const QString &v) { return writeString(QStringLiteral("AbsenderEMail"), v); }
-    // Holds the password as the newsletter scrambles it; the store does not unscramble.
-    QString password() const { return readString(QStringLiteral("Password")); }
-    bool setPassword(const QString &scrambled) { return writeString(QStringLiteral("Password"), scrambled); }
 
     // Visible-column mask of the member grids: bit i shows member column i.
     qint32 spaltenMitglieder() const { return readColumnInteger(QStringLiteral("SpaltenMitglieder"), kAllMemberColumns); }
     bool setSpaltenMitglieder(qint32 mask) { return writeColumnInteger(QStringLiteral("SpaltenMitglieder"), mask); }
 
 private:
+    QString valueOr(const QString &name, const QString &defaultValue) const;
+    int valueOr(const QString &name, int defaultValue) const;
+    bool valueOr(const QString &name, bool defaultValue) const { return readBool(name, defaultValue); }
+    QStringList valueOr(const QString &name, const QStringList &) const { return readStringList(name); }
+    bool writeTyped(const QString &name, const QString &v) { return writeString(name, v); }
+    bool writeTyped(const QString &name, int v) { return writeInteger(name, v); }
+    bool writeTyped(const QString &name, bool v) { return writeBool(name, v); }
+    bool writeTyped(const QString &name, const QStringList &v) { return writeStringList(name, v); }
     const RegistryValue *find(const QString &subkey, const QString &name) const;
     QString notAList(const RegistryValue &value) const;
     std::optional<qint64> readCurrency(const QString &subkey, const QString &name) const;

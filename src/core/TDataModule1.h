@@ -33,6 +33,13 @@ public:
     Table *ClientDataSet4;          // postal codes, "plz.xml" (built in, never read back)
     Table *ClientDataSet1Alt;       // members of the previous data version, "mitglieder18.xml"
 
+    // The same tables by what they hold.
+    Table *members() const { return ClientDataSet1; }
+    Table *bookings() const { return ClientDataSet5; }
+    Table *payments() const { return ClientDataBetrag2; }
+    Table *classes() const { return DataSetBeitragsklassen; }
+    Table *postalCodes() const { return ClientDataSet4; }
+
     TIntList Nummern;
 
     // Loads members, bookings and payments; a table that cannot be read stays

@@ -3,7 +3,6 @@
 #include "contributions/PaymentPeriods.h"
 #include "core/Clock.h"
 #include "core/Cp1252.h"
-#include "core/Money.h"
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
@@ -20,8 +19,6 @@ MemberRules::~MemberRules()
     t.beforePost = nullptr;
     t.afterPost = nullptr;
     t.beforeDelete = nullptr;
-    t.beforeEdit = nullptr;
-    t.afterScroll = nullptr;
     t.calcField = nullptr;
 }
 
@@ -39,11 +36,6 @@ void MemberRules::attach()
     t.beforePost = [this](Table &tab) { return beforePost(tab); };
     t.afterPost = [this](Table &tab) { afterPost(tab); };
     t.beforeDelete = [this](Table &tab) { return beforeDelete(tab); };
-    t.beforeEdit = [this](Table &tab) { return beforeEdit(tab); };
-    t.afterScroll = [this](Table &) {
-        if (!m_suspended)
-            refreshMemberWindow();
-    };
     t.calcField = [this](const Table &, const RecordRef &rec, int field) -> Value {
         if (m_suspended)
             return Value();
@@ -78,8 +70,6 @@ void MemberRules::afterInsert(Table &t)
         return;
     t.setInteger(u"ID", m_lastId + 1);
     t.setDate(u"EintrittDatum", Clock::current().today());
-    if (m_hooks)
-        m_hooks->setBeitragBuchenEnabled(true);
 }
 
 bool MemberRules::beforePost(Table &t)
@@ -113,12 +103,10 @@ void MemberRules::afterPost(Table &t)
         return;
     const QString anrede = t.asString(u"Anrede");
     if (!anrede.isEmpty()) {
-        QStringList offered = m_hooks ? m_hooks->offeredAnreden() : m_settings.anrede();
+        QStringList offered = offeredAnreden(m_settings);
         if (!offered.contains(anrede)) {
             offered << anrede;
             m_settings.setAnrede(offered);
-            if (m_hooks)
-                m_hooks->setOfferedAnreden(offered);
         }
     }
     const int id = t.asInteger(u"ID");
@@ -135,31 +123,10 @@ bool MemberRules::beforeDelete(Table &t)
     return true;
 }
 
-bool MemberRules::beforeEdit(Table &)
-{
-    if (m_hooks && m_hooks->isShowing())
-        m_hooks->setSpeichernEnabled(true);
-    return true;
-}
+const QStringList MemberRules::kDefaultAnreden = {QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Familie")};
 
-void MemberRules::refreshMemberWindow()
+QStringList MemberRules::offeredAnreden(const SettingsStore &settings)
 {
-    if (!m_hooks || !m_hooks->isShowing())
-        return;
-    Table &t = *m_dm.ClientDataSet1;
-    const auto mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
-    m_hooks->setBeitragBuchenEnabled(!t.asBool(u"BeitragAktuellBezahlt"));
-    m_hooks->setPaidLines(PaymentPeriods::displayLines(*m_dm.ClientDataBetrag2, t.asInteger(u"ID"), mode));
-    const QString cls = m_hooks->shownClass();
-    Table &classes = *m_dm.DataSetBeitragsklassen;
-    const int fName = classes.fieldIndex(u"Name");
-    const int fBeitrag = classes.fieldIndex(u"Beitrag");
-    for (int i = 0; i < classes.storedRowCount() && fName >= 0 && fBeitrag >= 0; ++i) {
-        const int slot = classes.storedSlot(i);
-        if (classes.slotValue(slot, fName).toText() == cls && !cls.isEmpty()) {
-            m_hooks->setAmountText(Money::formatPlain(classes.slotValue(slot, fBeitrag).toMoney(), false) + QStringLiteral(" €"));
-            return;
-        }
-    }
-    m_hooks->setAmountText(QString());
+    const QStringList stored = settings.anrede();
+    return stored.isEmpty() ? kDefaultAnreden : stored;
 }

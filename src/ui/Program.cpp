@@ -40,41 +40,43 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     bookingRules->attach();
 
     buchungskonten = new TBuchungskontenF(settings, prompts, owner);
-    buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, buchungskonten, owner);
+    buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, owner);
     betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, owner);
-    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, *rules, owner);
+    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
-    beitragssaum = new TBeitragssaumF(*dm, *beitragBuchen, columns, prompts, owner);
+    beitragssaum = new TBeitragssaumF(*dm, settings, columns, prompts, owner);
     zellenZeigen = new TZellenZeigenF(settings, columns, prompts, owner);
     beitragsklassen = new TBeitragsklassenF(*dm, prompts, owner);
     bestandskonten = new TBestandskontenF(*dm, settings, prompts, *bookingRules, owner);
     kontosaldo = new TkontosaldoF(settings, owner);
     buchungAbschluss = new TBuchungAbschlF(*dm, settings, prompts, *bookingRules, owner);
     umfrage = new TUmfrageF(prompts, owner);
-    dtaus = new TdtausF(*dm, settings, prompts, *beitragBuchen, owner);
+    dtaus = new TdtausF(*dm, settings, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
+    buchung->openAccounts = [this]() { buchungskonten->exec(); };
 
-    TMainForm::Windows windows;
-    windows.about = about;
-    windows.zellenZeigen = zellenZeigen;
-    windows.umfrage = umfrage;
-    windows.datenEingeben = datenEingeben;
-    windows.beitragsklassen = beitragsklassen;
-    windows.beitragBuchen = beitragBuchen;
-    windows.beitragssaum = beitragssaum;
-    windows.buchung = buchung;
-    windows.buchungskonten = buchungskonten;
-    windows.bestandskonten = bestandskonten;
-    windows.kontosaldo = kontosaldo;
-    windows.buchungAbschluss = buchungAbschluss;
-    windows.dtaus = dtaus;
-    windows.bookingRules = bookingRules.get();
-    windows.grids = {beitragssaum->grid(), buchung->grid()};
-    mainForm->attach(*dm, *rules, windows);
+    TMainForm::Actions actions;
+    actions.chooseColumns = [this]() { zellenZeigen->exec(); };
+    actions.editMember = [this]() { datenEingeben->exec(); };
+    actions.editClasses = [this]() { beitragsklassen->exec(); };
+    actions.bookContribution = [this]() { beitragBuchen->openFor(); };
+    actions.showArrears = [this]() { beitragssaum->exec(); };
+    actions.editBooking = [this]() { buchung->exec(); };
+    actions.editAccounts = [this]() { buchungskonten->exec(); };
+    actions.transferStock = [this]() { bestandskonten->openWindow(); }; // says so itself when no stock account exists yet
+    actions.showBalances = [this]() { kontosaldo->exec(); };
+    actions.closeYear = [this]() { buchungAbschluss->exec(); };
+    actions.directDebit = [this]() { dtaus->exec(); };
+    actions.survey = [this]() { umfrage->exec(); };
+    actions.about = [this]() { about->exec(); };
+    actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
+    actions.bookingRules = bookingRules.get();
+    actions.grids = {beitragssaum->grid(), buchung->grid()};
+    mainForm->attach(*dm, *rules, actions);
 }
 
 Program::~Program()

@@ -58,10 +58,8 @@ TBeitragBuchenF::TBeitragBuchenF(TDataModule1 &dm, SettingsStore &settings, Prom
     m_ok->setEnabled(false);
     auto *close = new QPushButton(QStringLiteral("Schließen"), this);
     close->setObjectName(QStringLiteral("BAbbrechen"));
-    auto *help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("BHilfe"));
-    help->setToolTip(QStringLiteral("Hilfe aufufen"));
-    for (QPushButton *b : {m_ok, close, help})
+    QPushButton *help = helpButton(m_prompts, this, QStringLiteral("?"), QStringLiteral("Hilfe aufufen"));
+    for (QPushButton *b : {m_ok, close})
         b->setAutoDefault(false);
 
     auto *form = new QFormLayout;
@@ -95,7 +93,6 @@ TBeitragBuchenF::TBeitragBuchenF(TDataModule1 &dm, SettingsStore &settings, Prom
     });
     connect(m_ok, &QPushButton::clicked, this, &TBeitragBuchenF::onBOKClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
     fillYears();
     resize(520, 300);
 }
@@ -106,22 +103,10 @@ void TBeitragBuchenF::setMode(int value)
     m_filling = true;
     m_modes->button(int(m_mode))->setChecked(true);
     m_period->clear();
-    switch (m_mode) {
-    case PaymentPeriods::Monthly:
-        m_periodLabel->setText(QStringLiteral("Monat"));
-        for (int i = 1; i <= 12; ++i)
-            m_period->addItem(QString::number(i));
-        m_period->setCurrentIndex(Clock::current().today().month() - 1);
-        break;
-    case PaymentPeriods::Quarterly:
-        m_periodLabel->setText(QStringLiteral("Quartal"));
-        for (int i = 1; i <= 4; ++i)
-            m_period->addItem(QString::number(i));
-        m_period->setCurrentIndex(-1);
-        break;
-    case PaymentPeriods::Yearly:
-        break;
-    }
+    m_period->addItems(PaymentPeriods::periodChoices(m_mode));
+    if (m_mode != PaymentPeriods::Yearly)
+        m_periodLabel->setText(PaymentPeriods::periodCaption(m_mode));
+    m_period->setCurrentIndex(m_mode == PaymentPeriods::Monthly ? Clock::current().today().month() - 1 : -1);
     m_period->setVisible(m_mode != PaymentPeriods::Yearly);
     m_periodLabel->setVisible(m_mode != PaymentPeriods::Yearly);
     m_filling = false;
@@ -135,8 +120,7 @@ void TBeitragBuchenF::fillYears()
     m_filling = true;
     const int year = Clock::current().today().year();
     m_year->clear();
-    for (int y = year - 15; y <= year + 5; ++y)
-        m_year->addItem(QString::number(y));
+    m_year->addItems(PaymentPeriods::yearChoices(year));
     m_year->setCurrentText(QString::number(year));
     m_filling = was;
 }
@@ -154,7 +138,7 @@ void TBeitragBuchenF::fillList(int year, int period)
 {
     m_dm.DisconnectDB();
     const QStringList entries =
-        ContributionPayments::unpaidEntries(*m_dm.ClientDataSet1, *m_dm.ClientDataBetrag2, year, period, m_mode);
+        ContributionPayments::unpaidEntries(*m_dm.members(), *m_dm.payments(), year, period, m_mode);
     m_dm.ConnectDB();
     m_filling = true;
     m_members->clear();

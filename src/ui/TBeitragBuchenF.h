@@ -32,10 +32,6 @@ public:
     // Opens the window, preselecting the member of that entry when it is listed.
     int openFor(const QString &entry = QString());
 
-    // What the arrears window takes over.
-    QComboBox *periodBox() const { return m_period; }
-    QLabel *periodLabel() const { return m_periodLabel; }
-
     QStringList listedEntries() const;
     // Builds the list for the year and period the boxes show.
     void rebuildForChosenPeriod();

@@ -7,6 +7,7 @@
 #include "core/Table.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
+#include "ui/RecordBinder.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@
 #include <QVBoxLayout>
 
 TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_prompts(prompts), m_rules(dm, prompts)
+    : QDialog(parent), m_dm(dm), m_prompts(prompts), m_rules(dm, prompts), m_binder(new RecordBinder(*dm.classes(), prompts, this))
 {
     setObjectName(QStringLiteral("BeitragsklassenF"));
     setWindowTitle(QStringLiteral("Beitragsklassen"));
@@ -25,34 +26,76 @@ TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget
     m_grid = new DataGrid(t, {QStringLiteral("Name"), QStringLiteral("Beitrag")},
                           {QStringLiteral("Name"), QStringLiteral("Beitrag")}, QString(), {260, 100}, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->canLeaveRecord = [this]() { return m_binder->checkPendingInput(); };
 
+    // an amount that is not one yet stays in its edit, refuses the save and
+    // counts as a change, so that leaving the class tries to save it
+    m_binder->appendWhenStarting = true;
+    m_binder->invalidInputIsChange = true;
+    m_binder->invalidInputIsError = true;
+    m_binder->moneyThousands = true;
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("DBEditName"));
-    m_name->setMaxLength(50);
+    m_binder->bind(m_name, QStringLiteral("Name"));
     m_beitrag = new QLineEdit(this);
     m_beitrag->setObjectName(QStringLiteral("DBEditBeitrag"));
-    connect(m_name, &QLineEdit::textEdited, this, &TBeitragsklassenF::onNameEdited);
-    connect(m_beitrag, &QLineEdit::textEdited, this, &TBeitragsklassenF::onBeitragEdited);
+    m_binder->bind(m_beitrag, QStringLiteral("Beitrag"), RecordBinder::Kind::Money,
+                   QStringLiteral("„%1“ ist kein gültiger Betrag. Bitte einen Betrag wie 12,50 eingeben."));
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Name"), m_name);
     fields->addRow(QStringLiteral("Beitrag"), m_beitrag);
 
-    auto *navigator = new QWidget(this);
-    navigator->setObjectName(QStringLiteral("DBNavigator1"));
-    m_prior = new QPushButton(QStringLiteral("◀"), navigator);
+    buildNavigator();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addWidget(m_navigator);
+    layout->addLayout(fields);
+    layout->addLayout(buildButtons());
+    resize(460, 400);
+
+    m_binder->afterLoad = [this](QWidget *) { updateButtons(); };
+    connect(&t, &Table::currentChanged, this, [this](int) { showRecord(); });
+    connect(&t, &Table::viewReset, this, [this]() { showRecord(); });
+    connect(&t, &Table::stateChanged, this, [this]() {
+        // post and cancel show the stored record
+        if (!classes().isEditing())
+            m_binder->load();
+        updateButtons();
+    });
+
+    m_rules.attach();
+    load();
+}
+
+void TBeitragsklassenF::buildNavigator()
+{
+    m_navigator = new QWidget(this);
+    m_navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    m_prior = new QPushButton(QStringLiteral("◀"), m_navigator);
     m_prior->setObjectName(QStringLiteral("DBNavigator1Prior"));
     m_prior->setToolTip(QStringLiteral("Vorheriger Datensatz"));
-    m_next = new QPushButton(QStringLiteral("▶"), navigator);
+    m_next = new QPushButton(QStringLiteral("▶"), m_navigator);
     m_next->setObjectName(QStringLiteral("DBNavigator1Next"));
     m_next->setToolTip(QStringLiteral("Nächster Datensatz"));
-    auto *navLayout = new QHBoxLayout(navigator);
+    m_prior->setAutoDefault(false);
+    m_next->setAutoDefault(false);
+    auto *navLayout = new QHBoxLayout(m_navigator);
     navLayout->setContentsMargins(0, 0, 0, 0);
     navLayout->addWidget(m_prior);
     navLayout->addWidget(m_next);
     navLayout->addStretch();
-    connect(m_prior, &QPushButton::clicked, this, [this]() { classes().prior(); });
-    connect(m_next, &QPushButton::clicked, this, [this]() { classes().next(); });
+    connect(m_prior, &QPushButton::clicked, this, [this]() {
+        if (m_binder->checkPendingInput())
+            classes().prior();
+    });
+    connect(m_next, &QPushButton::clicked, this, [this]() {
+        if (m_binder->checkPendingInput())
+            classes().next();
+    });
+}
 
+QHBoxLayout *TBeitragsklassenF::buildButtons()
+{
     m_neu = new QPushButton(QStringLiteral("NEU"), this);
     m_neu->setObjectName(QStringLiteral("BNeu"));
     m_speichern = new QPushButton(QStringLiteral("Speichern"), this);
@@ -63,16 +106,13 @@ TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget
     m_loeschen->setObjectName(QStringLiteral("BLoeschen"));
     auto *schliessen = new QPushButton(QStringLiteral("Schließen"), this);
     schliessen->setObjectName(QStringLiteral("BSchliessen"));
-    auto *help = new QPushButton(QStringLiteral("Hilfe"), this);
-    help->setObjectName(QStringLiteral("BHilfe"));
-    help->setToolTip(QStringLiteral("Hile aufrufen"));
-    for (QPushButton *b : {m_neu, m_loeschen, schliessen, help, m_prior, m_next})
+    QPushButton *help = helpButton(m_prompts, this, QStringLiteral("Hilfe"), QStringLiteral("Hile aufrufen"));
+    for (QPushButton *b : {m_neu, m_loeschen, schliessen})
         b->setAutoDefault(false);
     connect(m_neu, &QPushButton::clicked, this, &TBeitragsklassenF::onBNeuClicked);
     connect(m_speichern, &QPushButton::clicked, this, &TBeitragsklassenF::onBSpeichernClicked);
     connect(m_loeschen, &QPushButton::clicked, this, &TBeitragsklassenF::onBLoeschenClicked);
     connect(schliessen, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_neu);
@@ -81,26 +121,7 @@ TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget
     buttons->addStretch();
     buttons->addWidget(help);
     buttons->addWidget(schliessen);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addWidget(navigator);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    resize(460, 400);
-
-    connect(&t, &Table::currentChanged, this, [this](int) { showRecord(); });
-    connect(&t, &Table::viewReset, this, [this]() { showRecord(); });
-    connect(&t, &Table::stateChanged, this, [this]() {
-        // a new record shows empty edits; post and cancel show the stored record
-        if (classes().state() != Table::State::Edit)
-            showRecord(true);
-        updateButtons();
-    });
-
-    m_rules.canSave = [this]() { return amountAcceptable(); };
-    m_rules.attach();
-    load();
+    return buttons;
 }
 
 TBeitragsklassenF::~TBeitragsklassenF() = default;
@@ -127,16 +148,10 @@ void TBeitragsklassenF::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TBeitragsklassenF::showRecord(bool force)
+void TBeitragsklassenF::showRecord()
 {
-    const Table &t = classes();
-    if (t.isEditing() && !force)
-        return;
-    m_amountInvalid = false;
-    m_name->setText(t.asString(u"Name"));
-    const Value amount = t.value(u"Beitrag");
-    m_beitrag->setText(amount.isNull() ? QString() : Money::formatPlain(amount.toMoney()));
-    updateButtons();
+    if (!classes().isEditing())
+        m_binder->load();
 }
 
 void TBeitragsklassenF::updateButtons()
@@ -148,60 +163,10 @@ void TBeitragsklassenF::updateButtons()
     m_next->setEnabled((pos >= 0 && pos + 1 < t.recordCount()) || t.isEditing());
 }
 
-bool TBeitragsklassenF::beginChange()
-{
-    Table &t = classes();
-    if (t.isEditing())
-        return true;
-    // typing into an empty list starts its first class
-    const bool started = t.isEmpty() ? t.append() : t.edit();
-    if (!started)
-        showRecord();
-    return started;
-}
-
-void TBeitragsklassenF::onNameEdited(const QString &text)
-{
-    if (!beginChange())
-        return;
-    classes().setString(u"Name", text);
-}
-
-void TBeitragsklassenF::onBeitragEdited(const QString &text)
-{
-    if (!beginChange())
-        return;
-    Table &t = classes();
-    qint64 amount = 0;
-    if (text.trimmed().isEmpty()) {
-        t.clearField(u"Beitrag");
-        m_amountInvalid = false;
-    } else if (Money::parseGerman(text, &amount)) {
-        t.setMoney(u"Beitrag", amount);
-        m_amountInvalid = false;
-    } else {
-        // Kept in the edit until it is corrected: the record refuses to be
-        // saved, and counts as changed so that leaving it tries to save
-        // (and is refused) instead of dropping what was typed.
-        m_amountInvalid = true;
-        t.setValue(u"Beitrag", t.value(u"Beitrag"));
-    }
-}
-
-bool TBeitragsklassenF::amountAcceptable()
-{
-    if (!m_amountInvalid)
-        return true;
-    m_prompts.error(QStringLiteral("„%1“ ist kein gültiger Betrag. Bitte einen Betrag wie 12,50 eingeben.")
-                        .arg(m_beitrag->text().trimmed()));
-    m_beitrag->setFocus();
-    return false;
-}
-
 bool TBeitragsklassenF::hasChanges() const
 {
     const Table &t = classes();
-    return t.isEditing() && (t.bufferChanged() || m_amountInvalid);
+    return t.isEditing() && (t.bufferChanged() || m_binder->hasInvalidInput());
 }
 
 bool TBeitragsklassenF::save()
@@ -209,6 +174,8 @@ bool TBeitragsklassenF::save()
     Table &t = classes();
     if (!t.isEditing())
         return true;
+    if (!m_binder->checkPendingInput())
+        return false;
     m_speichern->setEnabled(false);
     QString error;
     const bool ok = t.post(&error);
@@ -220,8 +187,10 @@ bool TBeitragsklassenF::save()
 
 void TBeitragsklassenF::onBNeuClicked()
 {
-    if (classes().append())
+    if (classes().append()) {
+        m_binder->load();
         m_name->setFocus();
+    }
     updateButtons();
 }
 
@@ -242,27 +211,15 @@ void TBeitragsklassenF::onBLoeschenClicked()
         t.cancel();
     else
         t.deleteRecord();
-    showRecord();
+    m_binder->load();
 }
 
 void TBeitragsklassenF::done(int result)
 {
     Table &t = classes();
-    if (hasChanges()) {
-        switch (m_prompts.question(QStringLiteral("Änderungen speichern beim aktuellen Datensatz?"))) {
-        case Prompts::Answer::Cancel:
-            return;
-        case Prompts::Answer::Yes:
-            if (!save())
-                return;
-            break;
-        case Prompts::Answer::No:
-            t.cancel();
-            break;
-        }
-    } else {
-        t.cancel(); // a new record nobody typed into
-    }
+    if (!m_binder->mayClose(hasChanges(), [this]() { return save(); }))
+        return;
+    t.cancel(); // a new record nobody typed into
     QString error;
     if (!Datapacket::save(t, &error))
         m_prompts.error(error);

@@ -5,9 +5,11 @@
 #include <QDialog>
 
 class DataGrid;
+class QHBoxLayout;
 class Prompts;
 class QLineEdit;
 class QPushButton;
+class RecordBinder;
 class TDataModule1;
 class Table;
 
@@ -33,33 +35,30 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildNavigator();
+    QHBoxLayout *buildButtons();
     void load();
     // Fills the edits from the record; a record being edited keeps what was typed.
-    void showRecord(bool force = false);
+    void showRecord();
     void updateButtons();
-    // Puts the record into insert or edit state for a change the user types.
-    bool beginChange();
     bool save();
     bool hasChanges() const;
-    bool amountAcceptable();
 
     void onBNeuClicked();
     void onBSpeichernClicked();
     void onBLoeschenClicked();
-    void onNameEdited(const QString &text);
-    void onBeitragEdited(const QString &text);
 
     TDataModule1 &m_dm;
     Prompts &m_prompts;
     ContributionClasses m_rules;
-    DataGrid *m_grid;
-    QLineEdit *m_name;
-    QLineEdit *m_beitrag;
-    QPushButton *m_neu;
-    QPushButton *m_speichern;
-    QPushButton *m_loeschen;
-    QPushButton *m_prior;
-    QPushButton *m_next;
-    // The amount edit holds text that is no amount; the record must not be saved.
-    bool m_amountInvalid = false;
+    RecordBinder *m_binder;
+    DataGrid *m_grid = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_beitrag = nullptr;
+    QWidget *m_navigator = nullptr;
+    QPushButton *m_neu = nullptr;
+    QPushButton *m_speichern = nullptr;
+    QPushButton *m_loeschen = nullptr;
+    QPushButton *m_prior = nullptr;
+    QPushButton *m_next = nullptr;
 };

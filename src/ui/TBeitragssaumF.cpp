@@ -3,10 +3,10 @@
 #include "contributions/ContributionPayments.h"
 #include "core/Clock.h"
 #include "core/MemberColumns.h"
+#include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
-#include "ui/TBeitragBuchenF.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,9 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, MemberColumns &columns, Prompts &prompts,
+TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, SettingsStore &settings, MemberColumns &columns, Prompts &prompts,
                                QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_payments(payments), m_columns(columns), m_prompts(prompts)
+    : QDialog(parent), m_dm(dm), m_settings(settings), m_columns(columns), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("BeitragssaumF"));
     setWindowTitle(QStringLiteral("Beitragssäumige anzeigen"));
@@ -32,10 +32,8 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, Memb
     m_bPrint = new QPushButton(QStringLiteral("Drucken"), this);
     m_bPrint->setObjectName(QStringLiteral("BDrucken"));
     m_bPrint->setEnabled(false);
-    auto *help = new QPushButton(QStringLiteral("?"), this);
-    help->setObjectName(QStringLiteral("BHilfe"));
-    help->setToolTip(QStringLiteral("Hilfe aufufen"));
-    for (QPushButton *b : {m_bExport, m_bPrint, help})
+    QPushButton *help = helpButton(m_prompts, this, QStringLiteral("?"), QStringLiteral("Hilfe aufufen"));
+    for (QPushButton *b : {m_bExport, m_bPrint})
         b->setAutoDefault(false);
     connect(m_bExport, &QPushButton::clicked, this, [this]() {
         if (m_export)
@@ -45,7 +43,6 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, Memb
         if (m_print)
             m_print();
     });
-    connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
 
     m_grid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), columns.titles(), QStringLiteral("BreiteBeitragssaum"),
                           DataGrid::memberDesignWidths(fontMetrics()), this);
@@ -98,21 +95,18 @@ void TBeitragssaumF::setPrint(std::function<void()> f)
 void TBeitragssaumF::showEvent(QShowEvent *event)
 {
     m_filling = true;
-    // month or quarter as the contribution window has it
-    const QComboBox *source = m_payments.periodBox();
+    const QDate today = Clock::current().today();
+    const auto mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
     m_period->clear();
-    for (int i = 0; i < source->count(); ++i)
-        m_period->addItem(source->itemText(i));
-    m_period->setCurrentIndex(source->currentIndex());
-    const bool yearly = m_payments.mode() == PaymentPeriods::Yearly;
+    m_period->addItems(PaymentPeriods::periodChoices(mode));
+    m_period->setCurrentText(QString::number(PaymentPeriods::currentPeriod(mode, today)));
+    const bool yearly = mode == PaymentPeriods::Yearly;
     m_period->setVisible(!yearly);
     m_periodLabel->setVisible(!yearly);
-    m_periodLabel->setText(m_payments.periodLabel()->text());
-    const int year = Clock::current().today().year();
+    m_periodLabel->setText(PaymentPeriods::periodCaption(mode));
     m_year->clear();
-    for (int y = year - 15; y <= year + 5; ++y)
-        m_year->addItem(QString::number(y));
-    m_year->setCurrentText(QString::number(year));
+    m_year->addItems(PaymentPeriods::yearChoices(today.year()));
+    m_year->setCurrentText(QString::number(today.year()));
     m_filling = false;
     m_grid->setTitles(m_columns.titles());
     m_grid->applyMask(m_columns.mask());
@@ -123,7 +117,7 @@ void TBeitragssaumF::showEvent(QShowEvent *event)
 void TBeitragssaumF::buildList()
 {
     Table &members = *m_dm.ClientDataSet1;
-    const PaymentPeriods::Mode mode = m_payments.mode();
+    const PaymentPeriods::Mode mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
     bool ok = true;
     const int period = mode == PaymentPeriods::Yearly ? 0 : m_period->currentText().toInt(&ok);
     m_dm.DisconnectDB();

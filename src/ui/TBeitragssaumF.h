@@ -10,7 +10,7 @@ class Prompts;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TBeitragBuchenF;
+class SettingsStore;
 class TDataModule1;
 
 // "Beitragssäumige anzeigen": the members who have not paid a chosen period,
@@ -19,7 +19,9 @@ class TBeitragssaumF : public QDialog
 {
     Q_OBJECT
 public:
-    TBeitragssaumF(TDataModule1 &dm, TBeitragBuchenF &payments, MemberColumns &columns, Prompts &prompts,
+    // The payment mode comes from the settings; the window opens on this
+    // year and the month or quarter today falls in.
+    TBeitragssaumF(TDataModule1 &dm, SettingsStore &settings, MemberColumns &columns, Prompts &prompts,
                    QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
@@ -36,7 +38,7 @@ public:
 
 private:
     TDataModule1 &m_dm;
-    TBeitragBuchenF &m_payments;
+    SettingsStore &m_settings;
     MemberColumns &m_columns;
     Prompts &m_prompts;
     bool m_filling = false;

@@ -110,15 +110,12 @@ TBestandskontenF::TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Pr
     // --- bottom
     auto *schliessen = new QPushButton(QStringLiteral("Schließen"), this);
     schliessen->setObjectName(QStringLiteral("BSchliessen"));
-    auto *hilfe = new QPushButton(QStringLiteral("?"), this);
-    hilfe->setObjectName(QStringLiteral("BHilfe"));
-    hilfe->setToolTip(QStringLiteral("Hile aufrufen"));
+    QPushButton *hilfe = helpButton(m_prompts, this, QStringLiteral("?"), QStringLiteral("Hile aufrufen"));
     connect(schliessen, &QPushButton::clicked, this, [this]() {
         m_recomputeWanted = true;
         accept();
     });
-    connect(hilfe, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
-    for (QPushButton *b : {buchen, speichern, schliessen, hilfe})
+    for (QPushButton *b : {buchen, speichern, schliessen})
         b->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -7,7 +7,7 @@
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "ui/DataGrid.h"
-#include "ui/TBuchungskontenF.h"
+#include "ui/RecordBinder.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,18 +25,6 @@ const QString kTransfer = QStringLiteral("Umbuchung");
 const QString kNoAmountMessage =
     QStringLiteral("Bitte einen Betrag eingeben, ansonsten kann die Buchung nicht gespeichert werden.");
 
-QString badInputMessage(const QString &text, int kind)
-{
-    switch (kind) {
-    case 0:
-        return QStringLiteral("„%1“ ist keine gültige Buchungsnummer. Bitte eine ganze Zahl eingeben.").arg(text);
-    case 1:
-        return QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022.").arg(text);
-    default:
-        return QStringLiteral("„%1“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.").arg(text);
-    }
-}
-
 QStringList items(const QComboBox *combo)
 {
     QStringList out;
@@ -47,28 +35,69 @@ QStringList items(const QComboBox *combo)
 
 } // namespace
 
-TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
-                     TBuchungskontenF *accounts, QWidget *parent)
-    : QDialog(parent), m_bookings(*dm.ClientDataSet5), m_settings(settings), m_prompts(prompts), m_rules(rules),
-      m_accounts(accounts)
+TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent)
+    : QDialog(parent), m_bookings(*dm.bookings()), m_settings(settings), m_prompts(prompts), m_rules(rules), m_binder(new RecordBinder(*dm.bookings(), prompts, this))
 {
     setObjectName(QStringLiteral("BuchungF"));
     setWindowTitle(QStringLiteral("Buchungen editieren"));
 
+    QFormLayout *form = buildRecordGroup();
+    buildCategoryRow(form);
+    buildStockRow(form);
+    const int cw = fontMetrics().averageCharWidth();
+    m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(), QStringLiteral("BreiteBuchung"),
+                          {7 * cw, 13 * cw, 24 * cw, 30 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->canLeaveRecord = [this]() { return m_binder->checkPendingInput(); };
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buildButtons());
+
+    m_binder->afterLoad = [this](QWidget *keep) { afterLoad(keep); };
+    connect(&m_bookings, &Table::currentChanged, this, [this](int) {
+        if (isVisible())
+            m_binder->load();
+    });
+    connect(&m_bookings, &Table::stateChanged, this, [this]() {
+        if (!isVisible())
+            return;
+        if (!m_bookings.isEditing())
+            m_binder->load();
+        m_speichern->setEnabled(m_bookings.isEditing());
+    });
+    m_speichern->setEnabled(false);
+    resize(820, 620);
+}
+
+TBuchungF::~TBuchungF() = default;
+
+QLineEdit *TBuchungF::addEdit(const QString &objectName, const QString &field)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(objectName);
+    m_binder->bind(edit, field);
+    return edit;
+}
+
+QFormLayout *TBuchungF::buildRecordGroup()
+{
+    using Kind = RecordBinder::Kind;
     auto *form = new QFormLayout;
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("DBBuchungsnummer"));
-    addConvertedEdit(m_number, QStringLiteral("Buchungsnummer"), Kind::Integer);
+    m_binder->bind(m_number, QStringLiteral("Buchungsnummer"), Kind::Integer,
+                   QStringLiteral("„%1“ ist keine gültige Buchungsnummer. Bitte eine ganze Zahl eingeben."));
     form->addRow(QStringLiteral("Buchungsnummer"), m_number);
     auto *datum = new QLineEdit(this);
     datum->setObjectName(QStringLiteral("DBDatum"));
-    datum->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
-    addConvertedEdit(datum, QStringLiteral("Datum"), Kind::Date);
+    m_binder->bind(datum, QStringLiteral("Datum"), Kind::Date,
+                   QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022."));
     form->addRow(QStringLiteral("Datum"), datum);
-    m_partner = addEdit(QStringLiteral("DBEmpfaenger"), QStringLiteral("Empfaenger/Absender"), 50);
+    m_partner = addEdit(QStringLiteral("DBEmpfaenger"), QStringLiteral("Empfaenger/Absender"));
     m_partnerLabel = new QLabel(QStringLiteral("Absender/Empfänger"), this);
     form->addRow(m_partnerLabel, m_partner);
-    form->addRow(QStringLiteral("Buchungstext"), addEdit(QStringLiteral("DBBuchungstext"), QStringLiteral("Buchungstext"), 50));
+    form->addRow(QStringLiteral("Buchungstext"), addEdit(QStringLiteral("DBBuchungstext"), QStringLiteral("Buchungstext")));
 
     auto *marker = new QGroupBox(this);
     marker->setObjectName(QStringLiteral("RGSollHaben"));
@@ -85,28 +114,32 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
 
     m_betrag = new QLineEdit(this);
     m_betrag->setObjectName(QStringLiteral("DBBetrag"));
-    addConvertedEdit(m_betrag, QStringLiteral("Betrag"), Kind::Money);
+    m_binder->bind(m_betrag, QStringLiteral("Betrag"), Kind::Money);
     form->addRow(QStringLiteral("Betrag"), m_betrag);
+    return form;
+}
 
+void TBuchungF::buildCategoryRow(QFormLayout *form)
+{
     m_kategorie = new QComboBox(this);
     m_kategorie->setObjectName(QStringLiteral("CBKategorie"));
     m_kategorie->setEditable(true);
     m_kategorie->setInsertPolicy(QComboBox::NoInsert);
     m_kategorie->lineEdit()->setMaxLength(50);
-    connect(m_kategorie, &QComboBox::editTextChanged, this,
-            [this](const QString &text) { writeField(m_kategorie, QStringLiteral("Kategorie"), Value::text(text)); });
+    m_binder->bind(m_kategorie, QStringLiteral("Kategorie"));
     m_kategorieLabel = new QLabel(QStringLiteral("Kategorie"), this);
     form->addRow(m_kategorieLabel, m_kategorie);
+}
 
+void TBuchungF::buildStockRow(QFormLayout *form)
+{
     m_bestand = new QComboBox(this);
     m_bestand->setObjectName(QStringLiteral("CBBestand"));
     m_bestand->setEditable(true);
     m_bestand->setInsertPolicy(QComboBox::NoInsert);
     m_bestand->lineEdit()->setMaxLength(50);
-    connect(m_bestand, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        writeField(m_bestand, QStringLiteral("Bestandskonto"), Value::text(text));
-        refreshBalance();
-    });
+    m_binder->bind(m_bestand, QStringLiteral("Bestandskonto"));
+    connect(m_bestand, &QComboBox::editTextChanged, this, &TBuchungF::refreshBalance);
     m_balance = new QLabel(this);
     m_balance->setObjectName(QStringLiteral("LKontostand"));
     m_balance->setMinimumWidth(110);
@@ -115,6 +148,7 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     konten->setObjectName(QStringLiteral("BBuchungskonten"));
     konten->setToolTip(QStringLiteral("Buchungskonten bearbeiten"));
     konten->setMaximumWidth(32);
+    konten->setAutoDefault(false);
     connect(konten, &QPushButton::clicked, this, &TBuchungF::onBBuchungskontenClicked);
     auto *bestandRow = new QHBoxLayout;
     bestandRow->addWidget(m_bestand, 1);
@@ -122,13 +156,10 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     bestandRow->addWidget(konten);
     m_bestandLabel = new QLabel(QStringLiteral("Bestandskonto"), this);
     form->addRow(m_bestandLabel, bestandRow);
+}
 
-    const int cw = fontMetrics().averageCharWidth();
-    m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(), QStringLiteral("BreiteBuchung"),
-                          {7 * cw, 13 * cw, 24 * cw, 30 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->canLeaveRecord = [this]() { return checkPendingInput(); };
-
+QHBoxLayout *TBuchungF::buildButtons()
+{
     auto *neu = new QPushButton(QStringLiteral("NEU"), this);
     neu->setObjectName(QStringLiteral("BNeu"));
     m_speichern = new QPushButton(QStringLiteral("Speichern"), this);
@@ -143,7 +174,7 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     auto *next = new QPushButton(QStringLiteral("▶"), this);
     next->setObjectName(QStringLiteral("BNaechste"));
     next->setToolTip(QStringLiteral("Nächste Buchung"));
-    for (QPushButton *b : {neu, m_speichern, loeschen, schliessen, prior, next, konten})
+    for (QPushButton *b : {neu, m_speichern, loeschen, schliessen, prior, next})
         b->setAutoDefault(false);
     // Enter saves, from whichever input it is pressed in
     m_speichern->setDefault(true);
@@ -152,14 +183,13 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     connect(loeschen, &QPushButton::clicked, this, &TBuchungF::onBLoeschenClicked);
     connect(schliessen, &QPushButton::clicked, this, &QDialog::reject);
     connect(prior, &QPushButton::clicked, this, [this]() {
-        if (checkPendingInput())
+        if (m_binder->checkPendingInput())
             m_bookings.prior();
     });
     connect(next, &QPushButton::clicked, this, [this]() {
-        if (checkPendingInput())
+        if (m_binder->checkPendingInput())
             m_bookings.next();
     });
-
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(neu);
     buttons->addWidget(m_speichern);
@@ -168,116 +198,16 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     buttons->addStretch();
     buttons->addWidget(prior);
     buttons->addWidget(next);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(buttons);
-
-    connect(&m_bookings, &Table::currentChanged, this, [this](int) {
-        if (isVisible())
-            loadRecord();
-    });
-    connect(&m_bookings, &Table::stateChanged, this, [this]() {
-        if (!isVisible())
-            return;
-        if (!m_bookings.isEditing())
-            loadRecord();
-        m_speichern->setEnabled(m_bookings.isEditing());
-    });
-    m_speichern->setEnabled(false);
-    m_rules.setHooks(this);
-    resize(820, 620);
+    return buttons;
 }
 
-TBuchungF::~TBuchungF()
+void TBuchungF::afterLoad(QWidget *keep)
 {
-    m_rules.setHooks(nullptr);
-}
-
-QLineEdit *TBuchungF::addEdit(const QString &objectName, const QString &field, int maxLength)
-{
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(objectName);
-    edit->setMaxLength(maxLength);
-    m_texts.emplace_back(edit, field);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, field](const QString &text) { writeField(edit, field, Value::text(text)); });
-    return edit;
-}
-
-void TBuchungF::addConvertedEdit(QLineEdit *edit, const QString &field, Kind kind)
-{
-    m_converted.push_back({edit, field, kind});
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, field, kind](const QString &typed) {
-        if (m_loading || !startEditing(edit))
-            return;
-        // whole values go in at once; the rest is reported when the booking is left
-        const QString text = typed.trimmed();
-        if (text.isEmpty()) {
-            m_bookings.setValue(field, Value());
-            return;
-        }
-        bool ok = false;
-        Value v;
-        switch (kind) {
-        case Kind::Integer:
-            v = Value::text(text).convertedTo(FieldType::Integer, &ok);
-            break;
-        case Kind::Date:
-            v = Value::text(text).convertedTo(FieldType::Date, &ok);
-            break;
-        case Kind::Money: {
-            qint64 amount = 0;
-            ok = Money::parseGerman(text, &amount);
-            v = Value::money(amount);
-            break;
-        }
-        }
-        if (ok)
-            m_bookings.setValue(field, v);
-    });
-}
-
-bool TBuchungF::startEditing(QWidget *source)
-{
-    if (m_bookings.isEditing())
-        return true;
-    if (m_bookings.isEmpty() || m_bookings.recNo() < 0) {
-        // typing into an empty window starts a new booking around what was typed
-        if (!m_bookings.insert())
-            return false;
-        loadRecord(source);
-        return true;
-    }
-    return m_bookings.edit();
-}
-
-bool TBuchungF::writeField(QWidget *source, const QString &field, const Value &v)
-{
-    if (m_loading || !startEditing(source))
-        return false;
-    return m_bookings.setValue(field, v);
-}
-
-void TBuchungF::loadRecord(QWidget *keep)
-{
-    m_loading = true;
-    for (const auto &[edit, field] : m_texts) {
-        if (edit != keep)
-            edit->setText(m_bookings.asString(field));
-    }
-    for (const Converted &c : m_converted) {
-        if (c.edit == keep)
-            continue;
-        const Value v = m_bookings.value(c.field);
-        c.edit->setText(c.kind == Kind::Money && !v.isNull() ? Money::formatPlain(v.toMoney(), false) : v.toText());
-    }
     showMarker();
-    if (keep != m_bestand)
-        m_bestand->setEditText(m_bookings.asString(u"Bestandskonto"));
-    if (keep != m_kategorie)
-        m_kategorie->setEditText(m_bookings.asString(u"Kategorie"));
-    m_loading = false;
-    if (keep != m_kategorie)
+    // a grid move after a save: the lists may have grown
+    if (!keep)
+        reloadAccountChoices();
+    else if (keep != m_kategorie)
         reloadCategoryChoices();
     refreshBalance();
     showTransferInputs();
@@ -298,25 +228,23 @@ void TBuchungF::showMarker()
 
 void TBuchungF::reloadCategoryChoices()
 {
-    const bool wasLoading = m_loading;
-    m_loading = true;
+    RecordBinder::Quiet quiet(*m_binder);
     const QString text = m_bookings.asString(u"Kategorie");
     const auto list = BookingAccounts::choicesOfMarker(m_bookings.asString(u"SollHaben"));
     m_kategorie->clear();
     m_kategorie->addItems(BookingAccounts::load(m_settings, list));
     m_kategorie->setEditText(text);
-    m_loading = wasLoading;
 }
 
 void TBuchungF::reloadAccountChoices()
 {
-    const bool wasLoading = m_loading;
-    m_loading = true;
-    const QString text = m_bookings.asString(u"Bestandskonto");
-    m_bestand->clear();
-    m_bestand->addItems(BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
-    m_bestand->setEditText(text);
-    m_loading = wasLoading;
+    {
+        RecordBinder::Quiet quiet(*m_binder);
+        const QString text = m_bookings.asString(u"Bestandskonto");
+        m_bestand->clear();
+        m_bestand->addItems(BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
+        m_bestand->setEditText(text);
+    }
     reloadCategoryChoices();
     refreshBalance();
 }
@@ -333,44 +261,6 @@ void TBuchungF::showTransferInputs()
     for (QWidget *w : std::initializer_list<QWidget *>{m_partner, m_partnerLabel, m_kategorie, m_kategorieLabel, m_bestand,
                                                        m_bestandLabel})
         w->setVisible(!transfer);
-}
-
-void TBuchungF::setSpeichernEnabled(bool enabled)
-{
-    m_speichern->setEnabled(enabled);
-}
-
-bool TBuchungF::checkPendingInput()
-{
-    for (const Converted &c : m_converted) {
-        const QString text = c.edit->text().trimmed();
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        int kind = 2;
-        switch (c.kind) {
-        case Kind::Integer:
-            Value::text(text).convertedTo(FieldType::Integer, &ok);
-            kind = 0;
-            break;
-        case Kind::Date:
-            Value::text(text).convertedTo(FieldType::Date, &ok);
-            kind = 1;
-            break;
-        case Kind::Money: {
-            qint64 amount = 0;
-            ok = Money::parseGerman(text, &amount);
-            break;
-        }
-        }
-        if (!ok) {
-            m_prompts.information(badInputMessage(text, kind));
-            c.edit->setFocus();
-            c.edit->selectAll();
-            return false;
-        }
-    }
-    return true;
 }
 
 bool TBuchungF::checkBeforeSaving()
@@ -400,23 +290,21 @@ bool TBuchungF::save()
     }
     if (!m_bookings.isEditing())
         return true;
-    if (!checkPendingInput() || !checkBeforeSaving())
+    if (!m_binder->checkPendingInput() || !checkBeforeSaving())
         return false;
     // "miete" is saved as the listed "Miete"
     const QString category = BookingAccounts::listedForm(m_kategorie->currentText(), items(m_kategorie));
     if (category != m_kategorie->currentText()) {
         m_bookings.setString(u"Kategorie", category);
-        m_loading = true;
+        RecordBinder::Quiet quiet(*m_binder);
         m_kategorie->setEditText(category);
-        m_loading = false;
     }
     const QString account =
         BookingAccounts::listedForm(m_bestand->currentText(), BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
     if (account != m_bestand->currentText()) {
         m_bookings.setString(u"Bestandskonto", account);
-        m_loading = true;
+        RecordBinder::Quiet quiet(*m_binder);
         m_bestand->setEditText(account);
-        m_loading = false;
     }
     QString error;
     if (!m_bookings.post(&error)) {
@@ -425,6 +313,7 @@ bool TBuchungF::save()
         return false;
     }
     m_speichern->setEnabled(false);
+    reloadAccountChoices(); // a new category or account name was listed
     return true;
 }
 
@@ -432,7 +321,7 @@ void TBuchungF::showEvent(QShowEvent *event)
 {
     reloadAccountChoices();
     QDialog::showEvent(event);
-    loadRecord();
+    m_binder->load();
     if (m_bookings.isEditing() && m_bookings.bufferChanged()) {
         m_number->setFocus();
         m_number->selectAll();
@@ -441,12 +330,12 @@ void TBuchungF::showEvent(QShowEvent *event)
 
 void TBuchungF::onBNeuClicked()
 {
-    if (!checkPendingInput())
+    if (!m_binder->checkPendingInput())
         return;
     m_speichern->setEnabled(true);
     if (!m_bookings.insert())
         return;
-    loadRecord();
+    m_binder->load();
     m_number->setFocus();
     m_number->selectAll();
 }
@@ -463,37 +352,25 @@ void TBuchungF::onBLoeschenClicked()
     if (!m_prompts.confirm(QStringLiteral("Möchten Sie diesen Buchungssatz wirklich löschen?")))
         return;
     m_bookings.deleteRecord();
-    loadRecord();
+    m_binder->load();
 }
 
 void TBuchungF::onBBuchungskontenClicked()
 {
-    if (m_accounts)
-        m_accounts->exec();
+    if (openAccounts)
+        openAccounts();
     reloadAccountChoices();
 }
 
 void TBuchungF::onMarkerClicked(const QString &marker)
 {
-    writeField(marker == u"A" ? m_ausgabe : m_einnahme, QStringLiteral("SollHaben"), Value::text(marker));
+    m_binder->write(marker == u"A" ? m_ausgabe : m_einnahme, QStringLiteral("SollHaben"), Value::text(marker));
     showMarker(); // also when the booking could not be changed
     reloadCategoryChoices();
 }
 
 void TBuchungF::done(int result)
 {
-    if (m_bookings.isEditing()) {
-        switch (m_prompts.question(QStringLiteral("Änderungen speichern beim aktuellen Datensatz?"))) {
-        case Prompts::Answer::Cancel:
-            return;
-        case Prompts::Answer::Yes:
-            if (!save())
-                return; // refused: the window stays open with everything entered
-            break;
-        case Prompts::Answer::No:
-            m_bookings.cancel();
-            break;
-        }
-    }
-    QDialog::done(result);
+    if (m_binder->mayClose(m_bookings.isEditing(), [this]() { return save(); }))
+        QDialog::done(result);
 }

@@ -1,42 +1,45 @@
 #pragma once
 
 #include "bookkeeping/BookingRules.h"
-#include "core/Value.h"
 
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class DataGrid;
 class Prompts;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RecordBinder;
 class SettingsStore;
-class TBuchungskontenF;
 class TDataModule1;
 class Table;
 
 // "Buchungen editieren": enters and changes bookings on the current record of
 // the shared booking table. The booking rules do the numbering, listing and
 // balances; this window adds the capital-letter match at Speichern.
-class TBuchungF : public QDialog, public BookingWindowHooks
+class TBuchungF : public QDialog
 {
     Q_OBJECT
 public:
-    // accounts: the window behind "Buchungskonten bearbeiten" (may be null).
-    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, TBuchungskontenF *accounts,
-              QWidget *parent = nullptr);
+    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent = nullptr);
     ~TBuchungF() override;
 
     DataGrid *grid() const { return m_grid; }
 
-    // BookingWindowHooks
-    bool isShowing() const override { return isVisible(); }
-    void setSpeichernEnabled(bool enabled) override;
-    void reloadCategoryChoices() override;
-    void reloadAccountChoices() override;
+    // "Buchungskonten bearbeiten"; set once that window exists.
+    std::function<void()> openAccounts;
+
+    // The category choices for the marker of the booking.
+    void reloadCategoryChoices();
+    // The stock accounts (and categories): after a save the lists may have grown.
+    void reloadAccountChoices();
 
     // Closing (button, frame, Escape) asks about a new or changed booking first.
     void done(int result) override;
@@ -45,18 +48,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    enum class Kind { Integer, Date, Money };
-
-    QLineEdit *addEdit(const QString &objectName, const QString &field, int maxLength);
-    void addConvertedEdit(QLineEdit *edit, const QString &field, Kind kind);
-    void loadRecord(QWidget *keep = nullptr);
-    bool startEditing(QWidget *source);
-    bool writeField(QWidget *source, const QString &field, const Value &v);
+    QFormLayout *buildRecordGroup();
+    void buildCategoryRow(QFormLayout *form);
+    void buildStockRow(QFormLayout *form);
+    QHBoxLayout *buildButtons();
+    QLineEdit *addEdit(const QString &objectName, const QString &field);
+    void afterLoad(QWidget *keep);
     void showMarker();
     void refreshBalance();
     void showTransferInputs();
-    // Number, date and amount text that does not convert; says so and focuses it.
-    bool checkPendingInput();
     // What Speichern needs beyond that: an amount, and names the lists can hold.
     bool checkBeforeSaving();
     bool save();
@@ -71,17 +71,7 @@ private:
     SettingsStore &m_settings;
     Prompts &m_prompts;
     BookingRules &m_rules;
-    TBuchungskontenF *m_accounts;
-    bool m_loading = false;
-
-    struct Converted
-    {
-        QLineEdit *edit;
-        QString field;
-        Kind kind;
-    };
-    std::vector<Converted> m_converted;
-    std::vector<std::pair<QLineEdit *, QString>> m_texts;
+    RecordBinder *m_binder;
 
     QLineEdit *m_number = nullptr;
     QLineEdit *m_betrag = nullptr;

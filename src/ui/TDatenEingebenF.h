@@ -1,17 +1,16 @@
 #pragma once
 
-#include "core/Value.h"
-#include "members/MemberRules.h"
 
 #include <QDialog>
 
 #include <functional>
-#include <vector>
 
 class MemberColumns;
+class RecordBinder;
 class Prompts;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -23,11 +22,11 @@ class Table;
 
 // "Mitglieder eingeben/ändern": enters, changes, finds and deletes members on
 // the current record of the shared member table.
-class TDatenEingebenF : public QDialog, public MemberWindowHooks
+class TDatenEingebenF : public QDialog
 {
     Q_OBJECT
 public:
-    TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, MemberColumns &columns, MemberRules &rules,
+    TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, MemberColumns &columns,
                     QWidget *parent = nullptr);
     ~TDatenEingebenF() override;
 
@@ -42,16 +41,6 @@ public:
     // false (with a German message in *error when the text cannot be such a value).
     static bool find(Table &members, const QString &chooser, const QString &text, QString *error);
 
-    // MemberWindowHooks
-    bool isShowing() const override { return isVisible(); }
-    void setBeitragBuchenEnabled(bool enabled) override;
-    void setSpeichernEnabled(bool enabled) override;
-    QStringList offeredAnreden() const override;
-    void setOfferedAnreden(const QStringList &list) override;
-    void setPaidLines(const QStringList &lines) override;
-    QString shownClass() const override;
-    void setAmountText(const QString &text) override;
-
     bool beitragBuchenWanted() const { return m_beitragBuchenWanted; }
     void reloadClasses();
     void lookUpTown();
@@ -63,25 +52,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Kind { Text, Integer, Date, Combo, Choice, Check };
-    struct Binding
-    {
-        QWidget *widget;
-        QString field;
-        Kind kind;
-    };
-
-    QLineEdit *addLine(const QString &objectName, const QString &field, Kind kind = Kind::Text);
-    void bind(QWidget *w, const QString &field, Kind kind);
-    // Fills the fields from the current record (all but the field `except`).
-    void loadRecord(const QString &except = QString());
-    bool writeField(const QString &field, const Value &v);
-    bool startEditing();
-    bool checkPendingInput();
-    // The leave check of a number or date field: false, with the German
-    // message, when its text is no such value.
-    bool checkTyped(QLineEdit *edit, Kind kind);
+    void buildPersonalPage();
+    void buildAccountPage();
+    void buildPaidPage();
+    QHBoxLayout *buildFindRow();
+    QHBoxLayout *buildButtons();
+    QLineEdit *addLine(QWidget *page, const QString &objectName, const QString &field);
+    QComboBox *addCombo(QWidget *page, const QString &objectName, const QString &field, bool editable,
+                        const QStringList &items = {});
+    // What the window shows beside the inputs, after every load.
+    void afterLoad();
+    // The paid periods, "Beitrag buchen" and the class amount of the current member.
+    void refreshPaid();
+    void setBeitragBuchenEnabled(bool enabled);
+    void setOfferedAnreden(const QStringList &list);
     bool checkClass();
+    bool save();
 
     void onBNeuClicked();
     void onBSpeichernClicked();
@@ -92,18 +78,14 @@ private:
     void onBEintragLoeschenClicked();
     void onBBeitragBuchenClicked();
     void onClassTextChanged(const QString &text);
-    void onIdEditingFinished();
-    void onDateEditingFinished(QLineEdit *edit);
 
     TDataModule1 &m_dm;
     Table &m_members;
     SettingsStore &m_settings;
     Prompts &m_prompts;
     MemberColumns &m_columns;
-    MemberRules &m_rules;
+    RecordBinder *m_binder = nullptr;
 
-    std::vector<Binding> m_bindings;
-    bool m_loading = false;
     bool m_checking = false;
     bool m_beitragBuchenWanted = false;
 

@@ -12,17 +12,6 @@
 #include "sepa/BankCodes.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
-#include "ui/TAboutF.h"
-#include "ui/TBeitragBuchenF.h"
-#include "ui/TBestandskontenF.h"
-#include "ui/TBuchungAbschlF.h"
-#include "ui/TBuchungF.h"
-#include "ui/TBuchungskontenF.h"
-#include "ui/TkontosaldoF.h"
-#include "ui/TBeitragssaumF.h"
-#include "ui/TDatenEingebenF.h"
-#include "ui/TUmfrageF.h"
-#include "ui/TZellenZeigenF.h"
 #include "ui/TableModel.h"
 
 #include <QAction>
@@ -214,26 +203,30 @@ void TMainForm::buildToolBar()
     }
 }
 
-void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows)
+void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &actions)
 {
     m_dm = &dm;
     m_rules = &rules;
-    m_windows = windows;
+    m_open = actions;
     // entries whose window was not made stay greyed out
-    action(QStringLiteral("Mitglieder"), QStringLiteral("Neu"))->setEnabled(windows.datenEingeben);
-    action(QStringLiteral("Mitglieder"), QStringLiteral("Bearbeiten"))->setEnabled(windows.datenEingeben);
-    action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragsklassen"))->setEnabled(windows.beitragsklassen);
-    action(QStringLiteral("Mitglieder"), QStringLiteral("Beitrag buchen"))->setEnabled(windows.beitragBuchen);
-    action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragssäumige anzeigen"))->setEnabled(windows.beitragssaum);
-    const bool books = windows.buchung && windows.bookingRules;
-    for (const char *e : {"Neu", "Bearbeiten"})
-        action(QStringLiteral("Buchungen"), QString::fromUtf8(e))->setEnabled(books);
-    action(QStringLiteral("Buchungen"), QStringLiteral("Buchungskonten"))->setEnabled(windows.buchungskonten);
-    action(QStringLiteral("Buchungen"), QStringLiteral("Bestandskonten umbuchen"))->setEnabled(windows.bestandskonten);
-    action(QStringLiteral("Buchungen"), QStringLiteral("Bestandskonten: Startwerte"))->setEnabled(windows.bestandskonten);
-    action(QStringLiteral("Buchungen"), QStringLiteral("Kontosalden"))->setEnabled(windows.kontosaldo);
-    action(QStringLiteral("Buchungen"), QStringLiteral("Buchungsjahr abschließen"))->setEnabled(windows.buchungAbschluss);
-    action(QStringLiteral("Buchungen"), QStringLiteral("Salden neu berechnen"))->setEnabled(books);
+    const auto enable = [this](const char *menu, const char *entry, bool on) {
+        action(QString::fromUtf8(menu), QString::fromUtf8(entry))->setEnabled(on);
+    };
+    enable("Mitglieder", "Neu", bool(actions.editMember));
+    enable("Mitglieder", "Bearbeiten", bool(actions.editMember));
+    enable("Mitglieder", "Beitragsklassen", bool(actions.editClasses));
+    enable("Mitglieder", "Beitrag buchen", bool(actions.bookContribution));
+    enable("Mitglieder", "Beitragssäumige anzeigen", bool(actions.showArrears));
+    const bool books = actions.editBooking && actions.bookingRules;
+    enable("Buchungen", "Neu", books);
+    enable("Buchungen", "Bearbeiten", books);
+    enable("Buchungen", "Buchungskonten", bool(actions.editAccounts));
+    enable("Buchungen", "Bestandskonten umbuchen", bool(actions.transferStock));
+    enable("Buchungen", "Bestandskonten: Startwerte", bool(actions.transferStock));
+    enable("Buchungen", "Kontosalden", bool(actions.showBalances));
+    enable("Buchungen", "Buchungsjahr abschließen", bool(actions.closeYear));
+    enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
+    enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
 
     m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);
@@ -315,11 +308,11 @@ void TMainForm::startUp()
     ColumnWidths::restore(m_settings, widthGrids());
     m_memberGrid->applyWidths();
     m_bookingGrid->applyWidths();
-    for (DataGrid *g : m_windows.grids)
+    for (DataGrid *g : m_open.grids)
         g->applyWidths();
     // 3. last numbers
-    if (m_windows.bookingRules)
-        m_windows.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
+    if (m_open.bookingRules)
+        m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
     // 4. order of the member table
     m_dm->ClientDataSet1->setIndexFieldNames(m_settings.sort());
@@ -333,8 +326,8 @@ void TMainForm::startUp()
         move(screen->availableGeometry().center() - rect().center());
     }
     // 6. payment period of the contribution window
-    if (m_windows.beitragBuchen)
-        m_windows.beitragBuchen->setMode(m_settings.zahlungszeitraum());
+    if (m_open.restorePaymentMode)
+        m_open.restorePaymentMode(m_settings.zahlungszeitraum());
     // 7. data folder
     if (!dataFolderChecks())
         return;
@@ -431,8 +424,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
         }
     }
     m_settings.beginBatch();
-    if (m_windows.bookingRules)
-        m_settings.setLastBuchungsID(m_windows.bookingRules->lastBuchungsID());
+    if (m_open.bookingRules)
+        m_settings.setLastBuchungsID(m_open.bookingRules->lastBuchungsID());
     m_settings.setLastMitgliedsID(m_rules->lastMitgliedsID());
     m_settings.setSort(m_dm->ClientDataSet1->indexFieldNames());
     if (isMaximized()) {
@@ -458,47 +451,47 @@ void TMainForm::closeEvent(QCloseEvent *event)
 
 void TMainForm::onSpaltenAnpassen()
 {
-    if (!m_windows.zellenZeigen)
+    if (!m_open.chooseColumns)
         return;
-    m_windows.zellenZeigen->exec();
+    m_open.chooseColumns();
     applyColumns();
 }
 
 void TMainForm::onMitgliedNeu()
 {
-    if (!m_windows.datenEingeben || !m_dm->ClientDataSet1->insert())
+    if (!m_open.editMember || !m_dm->members()->insert())
         return;
-    m_windows.datenEingeben->exec();
+    m_open.editMember();
 }
 
 void TMainForm::onMitgliedBearbeiten()
 {
-    if (m_windows.datenEingeben)
-        m_windows.datenEingeben->exec();
+    if (m_open.editMember)
+        m_open.editMember();
 }
 
 void TMainForm::onBeitragsklassen()
 {
-    if (m_windows.beitragsklassen)
-        m_windows.beitragsklassen->exec();
+    if (m_open.editClasses)
+        m_open.editClasses();
 }
 
 void TMainForm::onBeitragBuchen()
 {
-    if (m_windows.beitragBuchen)
-        m_windows.beitragBuchen->openFor();
+    if (m_open.bookContribution)
+        m_open.bookContribution();
 }
 
 void TMainForm::onSepaErstellen()
 {
-    if (m_windows.dtaus)
-        m_windows.dtaus->exec();
+    if (m_open.directDebit)
+        m_open.directDebit();
 }
 
 void TMainForm::onBeitragssaeumige()
 {
-    if (m_windows.beitragssaum)
-        m_windows.beitragssaum->exec();
+    if (m_open.showArrears)
+        m_open.showArrears();
 }
 
 // Grids in the order their widths are restored; the first width that cannot
@@ -509,7 +502,7 @@ std::vector<GridWidths *> TMainForm::widthGrids() const
                                         "BreiteMainB", "BreiteBuchung", "BreiteBuchungenAuswerten", "BreiteAustritte",
                                         "BreiteSammelloeschen"};
     std::vector<DataGrid *> all = {m_memberGrid, m_bookingGrid};
-    all.insert(all.end(), m_windows.grids.begin(), m_windows.grids.end());
+    all.insert(all.end(), m_open.grids.begin(), m_open.grids.end());
     std::vector<GridWidths *> out;
     for (const char *prefix : order) {
         for (DataGrid *g : all) {
@@ -522,39 +515,39 @@ std::vector<GridWidths *> TMainForm::widthGrids() const
 
 void TMainForm::onBuchungNeu()
 {
-    if (m_windows.buchung && m_dm->ClientDataSet5->insert())
-        m_windows.buchung->exec();
+    if (m_open.editBooking && m_dm->bookings()->insert())
+        m_open.editBooking();
 }
 
 void TMainForm::onBuchungBearbeiten()
 {
-    if (m_windows.buchung)
-        m_windows.buchung->exec();
+    if (m_open.editBooking)
+        m_open.editBooking();
 }
 
 void TMainForm::onBuchungskonten()
 {
-    if (m_windows.buchungskonten)
-        m_windows.buchungskonten->exec();
+    if (m_open.editAccounts)
+        m_open.editAccounts();
 }
 
 void TMainForm::onBestandskonten()
 {
     // says so itself when no stock account exists yet
-    if (m_windows.bestandskonten)
-        m_windows.bestandskonten->openWindow();
+    if (m_open.transferStock)
+        m_open.transferStock();
 }
 
 void TMainForm::onKontosalden()
 {
-    if (m_windows.kontosaldo)
-        m_windows.kontosaldo->exec();
+    if (m_open.showBalances)
+        m_open.showBalances();
 }
 
 void TMainForm::onBuchungsjahrAbschliessen()
 {
-    if (m_windows.buchungAbschluss)
-        m_windows.buchungAbschluss->exec();
+    if (m_open.closeYear)
+        m_open.closeYear();
 }
 
 void TMainForm::onSaldenNeu()
@@ -604,14 +597,14 @@ void TMainForm::onGildoraImInternet()
 
 void TMainForm::onUmfrage()
 {
-    if (m_windows.umfrage)
-        m_windows.umfrage->exec();
+    if (m_open.survey)
+        m_open.survey();
 }
 
 void TMainForm::onInfo()
 {
-    if (m_windows.about)
-        m_windows.about->exec();
+    if (m_open.about)
+        m_open.about();
 }
 
 void TMainForm::onMemberTitleClicked(int column)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <functional>
+
 #include <vector>
 
 class DataGrid;
@@ -19,19 +21,8 @@ class QMenu;
 class QTabWidget;
 class QTimer;
 class SettingsStore;
-class TAboutF;
 class TDataModule1;
-class TDatenEingebenF;
-class TBeitragBuchenF;
-class TBeitragssaumF;
-class TBuchungF;
-class TBuchungskontenF;
-class TBestandskontenF;
-class TkontosaldoF;
-class TBuchungAbschlF;
 class BookingRules;
-class TUmfrageF;
-class TZellenZeigenF;
 
 // The main window: the member and booking grids, the menu and tool bar, the
 // start-up steps when it is first shown, the save timer and the steps at closing.
@@ -53,27 +44,30 @@ public:
     // A German message when the data folder could not be made; empty otherwise.
     QString dataFolderError() const { return m_dataFolderError; }
 
-    struct Windows
+    // What the menu opens; an entry without its action stays greyed out.
+    struct Actions
     {
-        TAboutF *about = nullptr;
-        TZellenZeigenF *zellenZeigen = nullptr;
-        TUmfrageF *umfrage = nullptr;
-        TDatenEingebenF *datenEingeben = nullptr;
-        QDialog *beitragsklassen = nullptr;
-        TBeitragBuchenF *beitragBuchen = nullptr;
-        TBeitragssaumF *beitragssaum = nullptr;
-        TBuchungF *buchung = nullptr;
-        TBuchungskontenF *buchungskonten = nullptr;
-        TBestandskontenF *bestandskonten = nullptr;
-        TkontosaldoF *kontosaldo = nullptr;
-        TBuchungAbschlF *buchungAbschluss = nullptr;
-        QDialog *dtaus = nullptr;
+        std::function<void()> chooseColumns; // "Spalten anpassen"
+        std::function<void()> editMember;    // on the current record; "Neu" starts one first
+        std::function<void()> editClasses;
+        std::function<void()> bookContribution;
+        std::function<void()> showArrears;
+        std::function<void()> editBooking; // on the current record; "Neu" starts one first
+        std::function<void()> editAccounts;
+        std::function<void()> transferStock;
+        std::function<void()> showBalances;
+        std::function<void()> closeYear;
+        std::function<void()> directDebit; // "Sepa erstellen"
+        std::function<void()> survey;
+        std::function<void()> about;
+        // The stored payment mode, handed on at start-up.
+        std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
         // grids of other windows whose column widths are kept
         std::vector<DataGrid *> grids;
     };
     // Hands over what was created after the main window.
-    void attach(TDataModule1 &dm, MemberRules &rules, const Windows &windows);
+    void attach(TDataModule1 &dm, MemberRules &rules, const Actions &actions);
 
     // True once the program should end (first start, "Beenden").
     bool endRequested() const { return m_endRequested; }
@@ -144,7 +138,7 @@ private:
     MemberColumns &m_columns;
     TDataModule1 *m_dm = nullptr;
     MemberRules *m_rules = nullptr;
-    Windows m_windows;
+    Actions m_open;
 
     QString m_dataFolder;
     QString m_dataFolderError;

@@ -68,11 +68,9 @@ TZellenZeigenF::TZellenZeigenF(SettingsStore &settings, MemberColumns &columns, 
     ok->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("BAbbrechen"));
-    auto *help = new QPushButton(QStringLiteral("Hilfe"), this);
-    help->setObjectName(QStringLiteral("BHilfe"));
+    QPushButton *help = helpButton(m_prompts, this, QStringLiteral("Hilfe"), QString());
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(help);
     buttons->addStretch();

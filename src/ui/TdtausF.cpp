@@ -2,11 +2,11 @@
 
 #include "core/Clock.h"
 #include "core/Prompts.h"
+#include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
-#include "ui/TBeitragBuchenF.h"
 #include "ui/TableModel.h"
 
 #include <QCheckBox>
@@ -43,9 +43,9 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name)
 
 } // namespace
 
-TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, TBeitragBuchenF &payments,
+TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
                  QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_settings(settings), m_prompts(prompts), m_payments(payments)
+    : QDialog(parent), m_dm(dm), m_settings(settings), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("dtausF"));
     setWindowTitle(QStringLiteral("Datenträgeraustausch"));
@@ -199,16 +199,15 @@ void TdtausF::showBic()
 void TdtausF::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
-        // month or quarter as the contribution window has it
-        const QComboBox *source = m_payments.periodBox();
+        // month or quarter of the stored payment mode, on the current period
+        const PaymentPeriods::Mode mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
         m_period->clear();
-        for (int i = 0; i < source->count(); ++i)
-            m_period->addItem(source->itemText(i));
-        m_period->setCurrentIndex(source->currentIndex());
-        const bool yearly = m_payments.mode() == PaymentPeriods::Yearly;
+        m_period->addItems(PaymentPeriods::periodChoices(mode));
+        m_period->setCurrentText(QString::number(PaymentPeriods::currentPeriod(mode, Clock::current().today())));
+        const bool yearly = mode == PaymentPeriods::Yearly;
         m_period->setVisible(!yearly);
         m_periodLabel->setVisible(!yearly);
-        m_periodLabel->setText(m_payments.periodLabel()->text());
+        m_periodLabel->setText(PaymentPeriods::periodCaption(mode));
 
         Table &members = *m_dm.ClientDataSet1;
         members.setFilter(SepaRun::memberFilter());
@@ -261,7 +260,7 @@ void TdtausF::onDateiErstellen()
     order.booking.enabled = m_book->isChecked();
     order.booking.year = m_year->currentText();
     order.booking.period = m_period->currentText();
-    order.booking.mode = m_payments.mode();
+    order.booking.mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
 
     const SepaRun::Outcome out = SepaRun::run(m_dm, order);
     if (out.checked)

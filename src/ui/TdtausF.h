@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SettingsStore;
-class TBeitragBuchenF;
 class TDataModule1;
 
 // "Datenträgeraustausch": the club's creditor data, the members with the SEPA
@@ -23,7 +22,7 @@ class TdtausF : public QDialog
 {
     Q_OBJECT
 public:
-    TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, TBeitragBuchenF &payments,
+    TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
             QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
@@ -48,7 +47,6 @@ private:
     TDataModule1 &m_dm;
     SettingsStore &m_settings;
     Prompts &m_prompts;
-    TBeitragBuchenF &m_payments;
     SepaRun::Outcome m_lastRun;
 
     QLineEdit *m_iban = nullptr;
