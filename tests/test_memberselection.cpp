@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace MemberSelection;
 
 namespace {
@@ -559,6 +561,41 @@ TEST_F(SelectionTest, MassDeletionDeletesNothingWhenTheListCannotBeShown)
     EXPECT_TRUE(prompts.questions.isEmpty());
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_EQ(members().storedRowCount(), 6);
+}
+
+// A member that comes to pass the filter while the question is open was not
+// shown and stays; a member whose deletion is refused stays and ends no loop.
+TEST_F(SelectionTest, MassDeletionDeletesOnlyWhoWasAskedAbout)
+{
+    struct AddingWhileAsking : ScriptedPrompts
+    {
+        std::function<void()> meanwhile;
+        bool confirm(const QString &text) override
+        {
+            if (meanwhile)
+                meanwhile();
+            questions << text;
+            return true;
+        }
+    } asking;
+    addClub();
+    asking.meanwhile = [&] {
+        add({7, "Gustav", "Neu", "Bonn", "passiv", "Männlich", QDate(1990, 1, 1), QDate(2010, 1, 1), QDate(2021, 7, 1)});
+    };
+    auto rulesBeforeDelete = members().beforeDelete;
+    members().beforeDelete = [&](Table &t) { return t.asInteger(u"ID") != 6 && rulesBeforeDelete(t); };
+
+    MassDeletion m(dm, columns);
+    QString error;
+    ASSERT_TRUE(m.onShow(&error));
+    m.rows[0] = row("Status", "passiv");
+    ASSERT_TRUE(m.Anzeigen(&error));
+    ASSERT_EQ(viewIds(members()), (std::vector<int>{2, 4, 6}));
+    EXPECT_EQ(m.Loeschen(asking), 2);
+    EXPECT_EQ(asking.questions.size(), 1);
+    m.onClose();
+    EXPECT_EQ(viewIds(members()), (std::vector<int>{1, 3, 5, 6, 7}));
+    members().beforeDelete = rulesBeforeDelete;
 }
 
 // Deletes exactly the shown members of a club of some thousands, in one pass.
