@@ -10,10 +10,13 @@
 #include "contributions/ContributionPayments.h"
 #include "core/Datapacket.h"
 #include "core/Filter.h"
+#include "core/MemberColumns.h"
+#include "core/Prompts.h"
 #include "core/RegistryDocument.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 #include "maintenance/Migration.h"
+#include "members/MemberSelection.h"
 #include "sepa/BankArithmetic.h"
 #include "sepa/BankCodes.h"
 #include "sepa/Pain008.h"
@@ -527,6 +530,71 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
                     die(problem);
                 return (long long)done.members;
             });
+    }
+
+    // the member selections of the evaluation, statistics and mass-deletion windows
+    {
+        const MemberColumns columns;
+        MemberSelection::Evaluation evaluation(m, columns);
+        evaluation.rows[0] = {QStringLiteral("Ort"), QStringLiteral("Ber*")};
+        evaluation.rows[1] = {QStringLiteral("Status"), QStringLiteral("aktiv")};
+        evaluation.rows[2] = {QStringLiteral("Geschlecht"), QStringLiteral("Weiblich")};
+        evaluation.dateCondition = MemberSelection::Evaluation::DateCondition::Geburt;
+        evaluation.von = QDate(1950, 1, 1);
+        evaluation.bis = QDate(1995, 12, 31);
+        evaluation.sort1 = QStringLiteral("Nachname");
+        evaluation.sort2 = QStringLiteral("Vorname");
+        run("evaluation: Anzeigen (3 rows, dates)",
+            [&] {
+                resetFilter(m);
+                m.setIndexFieldNames(QStringLiteral("ID"));
+            },
+            [&] {
+                QString e;
+                if (!evaluation.Anzeigen(&e))
+                    die(e);
+                return walkView(m, idField);
+            });
+        resetFilter(m);
+        m.setIndexFieldNames(QStringLiteral("ID"));
+
+        run("statistics (15 filters)", nullptr, [&] {
+            const MemberSelection::StatisticsCounts c = MemberSelection::Statistics::compute(data);
+            long long sum = c.maennlich + c.weiblich + c.aktiv + c.passiv;
+            for (int n : c.ages)
+                sum += n;
+            return sum;
+        });
+        resetFilter(m);
+
+        // every active member (about half the club) at once, after the question
+        struct Yes : Prompts
+        {
+            void information(const QString &) override {}
+            void error(const QString &text) override { die(text); }
+            bool confirm(const QString &) override { return true; }
+            Answer question(const QString &) override { return Answer::Yes; }
+            QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+            QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+            QString folder(const QString &, const QString &) override { return {}; }
+            bool openWithDesktop(const QString &) override { return false; }
+        } yes;
+        MemberSelection::MassDeletion massDeletion(data, columns);
+        run("mass deletion (active members)",
+            [&] {
+                // the club as written, not as the last run left it
+                m.closeWithoutSaving();
+                QString e;
+                if (!Datapacket::load(m, &e))
+                    die(e);
+                resetFilter(m);
+                massDeletion.austrittsdatum = false;
+                if (!massDeletion.onShow(&e))
+                    die(e);
+                massDeletion.rows[0] = {QStringLiteral("Status"), QStringLiteral("aktiv")};
+            },
+            [&] { return (long long)massDeletion.Loeschen(yes); });
+        massDeletion.onClose();
     }
     return out;
 }
@@ -1189,6 +1257,9 @@ int main(int argc, char **argv)
         {"sepa run (N/2 flagged, booked)", "", ReportRow::None},
 
         {"migration (N legacy members)", "", ReportRow::None},
+        {"evaluation: Anzeigen (3 rows, dates)", "", ReportRow::None},
+        {"statistics (15 filters)", "", ReportRow::None},
+        {"mass deletion (active members)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
