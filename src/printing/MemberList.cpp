@@ -187,6 +187,9 @@ Layout computeLayout(QSize page, PrintJob::Orientation orientation, Canvas &canv
 bool drawPage(int page, QSize pageSize, Canvas &canvas, const Source &source, const Layout &l)
 {
     int y = heading(pageSize, &canvas, source, l);
+    // later pages follow a changed table, with the layout they were given
+    if (source.selection && source.selection->isStale())
+        source.selection->update();
     const int count = source.selection ? source.selection->count() : 0;
     const ColumnTexts texts(source);
     const double bottom = 0.95 * pageSize.height();
