@@ -582,3 +582,29 @@ TEST(PrintedPdf, AFileThatCannotBeWrittenIsReportedAndNothingIsLeft)
     EXPECT_TRUE(error.contains(QStringLiteral("kann nicht geschrieben werden"))) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
 }
+
+TEST(PrintedPdf, APreviewImageShowsThePageAtItsScale)
+{
+    Club club;
+    club.add(1, QStringLiteral("Anna"), QStringLiteral("Berg"));
+    Labels::Source source;
+    source.members = &club.members;
+    source.selection = club.view.get();
+    source.fields = Labels::Fields{false, false, true, true, false, false, false, false};
+    PrintJob job;
+    job.onDraw = [&](int page, Canvas &canvas) { Labels::drawPage(page, job.pageSize(), canvas, source); };
+    const QImage image = job.renderPage(1, 0.1);
+    ASSERT_EQ(image.size(), QSize(496, 702));
+    // "Anna Berg" with its baseline at 750 + 125, from x 500: ink just above, none below the descent
+    auto inkIn = [&](const QRect &r) {
+        int dark = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160;
+        return dark;
+    };
+    EXPECT_GT(inkIn(QRect(50, 80, 40, 8)), 10);
+    EXPECT_EQ(inkIn(QRect(0, 0, 496, 75)), 0);
+    EXPECT_EQ(inkIn(QRect(0, 92, 496, 600)), 0);
+    EXPECT_EQ(inkIn(QRect(0, 75, 48, 20)), 0);
+}

@@ -101,8 +101,10 @@ public:
     void drawPage(int page, Canvas &canvas);
     // Page n as an image of the whole page at 600 dpi, scaled by scale.
     QImage renderPage(int page, double scale = 1.0);
-    // Pages 1 to the page count onto a printer or PDF writer set to 600 dpi,
-    // until a stop. False with a German message when the device cannot be used.
+    // Pages 1 to the page count onto a printer or PDF writer set to 600 dpi
+    // and to its whole page (QPrinter: full page), until a stop. W and H are
+    // taken from the device. False with a German message when the device
+    // cannot be used.
     bool print(QPagedPaintDevice &device, QString *error);
     // The same pages into a PDF file (A4, 600 dpi, no margins).
     bool printToPdf(const QString &fileName, const QString &title, QString *error);
