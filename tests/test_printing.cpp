@@ -7,6 +7,7 @@
 #include "printing/Labels.h"
 #include "printing/MemberList.h"
 #include "printing/PrintJob.h"
+#include "printing/Printers.h"
 #include "printing/SepaSheet.h"
 #include "sepa/SepaRun.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -327,7 +329,16 @@ TEST(AddressLabels, LabelLinesForTheTickedFields)
             got << line.text;
         EXPECT_EQ(got, c.lines);
     }
-    const auto lines = Labels::labelLines(club.members, member, F{});
+    // no country: the postal code without a dash before it
+    club.add(8, QStringLiteral("Max"), QStringLiteral("Ohneland"),
+             {QStringLiteral("PLZ"), QStringLiteral("12345"), QStringLiteral("Ort"), QStringLiteral("Dorf")});
+    club.view->update();
+    QStringList noLand;
+    for (const Labels::Line &line : Labels::labelLines(club.members, club.view->record(1), F{}))
+        noLand << line.text;
+    EXPECT_EQ(noLand.value(noLand.size() - 1), QStringLiteral("12345 Dorf"));
+
+    const auto lines = Labels::labelLines(club.members, club.view->record(0), F{});
     std::vector<std::pair<int, int>> placed;
     for (const auto &l : lines)
         placed.emplace_back(l.dy, l.height);
@@ -607,4 +618,47 @@ TEST(PrintedPdf, APreviewImageShowsThePageAtItsScale)
     EXPECT_EQ(inkIn(QRect(0, 0, 496, 75)), 0);
     EXPECT_EQ(inkIn(QRect(0, 92, 496, 600)), 0);
     EXPECT_EQ(inkIn(QRect(0, 75, 48, 20)), 0);
+}
+
+TEST(PrintedPdf, APrinterSetToPdfGetsTheSamePagesAt600Dpi)
+{
+    QTemporaryDir dir;
+    Club club;
+    for (int id = 1; id <= 13; ++id)
+        club.add(id, QStringLiteral("V"), QStringLiteral("N"),
+                 {QStringLiteral("PLZ"), QStringLiteral("5432%1").arg(id % 10), QStringLiteral("Ort"), QStringLiteral("Ort")});
+    Labels::Source source;
+    source.members = &club.members;
+    source.selection = club.view.get();
+    PrintJob job;
+    job.onDraw = [&](int page, Canvas &canvas) {
+        const Labels::PageOutcome o = Labels::drawPage(page, job.pageSize(), canvas, source);
+        if (o.last) {
+            job.stop();
+            job.setPageCount(o.pageCount);
+        }
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    const QString file = dir.filePath(QStringLiteral("drucker.pdf"));
+    Printers::prepareForPdf(printer, file);
+    EXPECT_EQ(printer.resolution(), 600);
+    EXPECT_TRUE(Printers::label(printer).startsWith(QStringLiteral("PDF-Datei")));
+    QString error;
+    ASSERT_TRUE(job.print(printer, &error)) << error.toStdString();
+    // the printer's whole A4 page at 600 dpi (its own rounding of A4)
+    EXPECT_NEAR(job.pageSize().width(), 4961, 4);
+    EXPECT_NEAR(job.pageSize().height(), 7016, 4);
+    const auto words = pdfWords(file);
+    const Word *last = findWord(words, QStringLiteral("54323"), 2); // no Land: no "-" before the code
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(last->xMin, pt(500), 1.0);
+    expectBaseline(*last, pt(750 + 400), pt(100));
+
+    // without any printer, printing goes to a PDF file instead of failing
+    if (!Printers::anyInstalled()) {
+        QPrinter plain;
+        Printers::prepare(plain);
+        EXPECT_EQ(plain.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(Printers::label(plain), QStringLiteral("PDF-Datei (kein Drucker installiert)"));
+    }
 }

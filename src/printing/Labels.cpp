@@ -22,9 +22,10 @@ std::vector<Line> labelLines(const Table &members, const RecordRef &member, cons
         lines.push_back({125, 100, text(u"Vorname") + QLatin1Char(' ') + text(u"Nachname")});
     if (f.strasse)
         lines.push_back({250, 100, text(u"Strasse")});
-    if (f.land && f.plz && f.ort)
+    // a member without a country gets no lone "-" before the postal code
+    if (f.land && f.plz && f.ort && !text(u"Land").isEmpty())
         lines.push_back({400, 100, text(u"Land") + QLatin1Char('-') + text(u"PLZ") + QLatin1Char(' ') + text(u"Ort")});
-    else if (!f.land && f.plz && f.ort)
+    else if (f.plz && f.ort)
         lines.push_back({400, 100, text(u"PLZ") + QLatin1Char(' ') + text(u"Ort")});
     return lines;
 }
