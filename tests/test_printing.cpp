@@ -161,6 +161,25 @@ TEST(MemberListLayout, PortraitNumbersAndAColumnAsNarrowAsTheGapLeftOut)
         MemberList::computeLayout(QSize(9922, 14032), PrintJob::Orientation::Portrait, canvas, club.source);
     EXPECT_EQ(big.gap, 120);
     EXPECT_TRUE(big.takesPart[7]);
+
+    // a page twice as wide: horizontal lengths and the heading font follow sx, the rest sy
+    const QSize wide(9922, 7016);
+    club.source.title = QStringLiteral("Titel");
+    const MemberList::Layout w = MemberList::computeLayout(wide, PrintJob::Orientation::Portrait, canvas, club.source);
+    EXPECT_DOUBLE_EQ(w.sx, 2.0);
+    EXPECT_DOUBLE_EQ(w.sy, 1.0);
+    canvas.clear();
+    MemberList::drawPage(1, wide, canvas, club.source, w);
+    const auto *title = canvas.find(QStringLiteral("Titel"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->x, 4961);
+    EXPECT_EQ(title->y, 183);
+    EXPECT_EQ(title->h, Canvas::HAlign::Center);
+    EXPECT_EQ(title->font.height, 100);
+    EXPECT_EQ(canvas.find(QStringLiteral("ID"))->font.height, 130);
+    EXPECT_EQ(canvas.find(QStringLiteral("ID"))->x, 432);
+    EXPECT_EQ(canvas.find(QStringLiteral("Berg"))->font.height, 71);
+    EXPECT_EQ(canvas.lines[0].x2, 16000);
 }
 
 TEST(MemberListLayout, ALongRowWrapsInTheHeadingAndEveryRowAndLandscapeRecomputes)
