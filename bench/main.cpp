@@ -21,12 +21,16 @@
 #include "sepa/BankCodes.h"
 #include "sepa/Pain008.h"
 #include "sepa/SepaRun.h"
+#include "core/MemberColumns.h"
+#include "printing/MemberList.h"
+#include "printing/PrintJob.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -161,6 +165,7 @@ struct OurRun
     Results results;
     QByteArray memberBytes, bookingBytes, paymentBytes;
     std::vector<int> memberIds;
+    std::vector<std::string> notes;
 };
 
 long long walkView(Table &t, int field)
@@ -530,6 +535,48 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
                     die(problem);
                 return (long long)done.members;
             });
+    }
+
+    // the member list of the whole club, laid out and drawn page by page into a PDF
+    if (run.wanted("print member list (N, PDF)")) {
+        QTemporaryDir printDir;
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        RecordView selection(m);
+        selection.setOrder(QStringLiteral("Nachname;Vorname"));
+        selection.update();
+        MemberList::Source source;
+        source.members = &m;
+        source.selection = &selection;
+        source.classes = data.DataSetBeitragsklassen;
+        source.titles = MemberColumns().titles();
+        for (int c : {0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 13, 21})
+            source.ticked[size_t(c)] = true;
+        source.title = QStringLiteral("Mitgliederliste");
+        const QString pdf = QDir(printDir.path()).filePath(QStringLiteral("liste.pdf"));
+        run("print member list (N, PDF)", nullptr, [&] {
+            PrintJob job;
+            MemberList::Print print(source);
+            print.attach(job);
+            job.setPageCount(1000000);
+            int pages = 0;
+            const auto draw = job.onDraw;
+            job.onDraw = [&](int page, Canvas &canvas) {
+                draw(page, canvas);
+                print.clearLayoutRequest(); // as the preview's print button: one layout
+                pages = page;
+            };
+            QString e;
+            if (!job.printToPdf(pdf, source.title, &e))
+                die(e);
+            return (long long)pages;
+        });
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        if (!keepFilesIn.isEmpty()) // the full club's first round only
+            out.notes.push_back("print member list (N, PDF): peak memory grew by " +
+                                std::to_string((after.ru_maxrss - before.ru_maxrss) / 1024) + " MiB, PDF " +
+                                std::to_string(QFileInfo(pdf).size() / 1024) + " KiB");
     }
 
     // the member selections of the evaluation, statistics and mass-deletion windows
@@ -933,6 +980,7 @@ Suite runSuiteInChild(int members, int runs, const std::string &only, bool refer
             s.fileBytes[0] = ours.memberBytes.size();
             s.fileBytes[1] = ours.bookingBytes.size();
             s.fileBytes[2] = ours.paymentBytes.size();
+            s.notes = std::move(ours.notes);
             if (references) {
                 runPugixml(ours, runs, s.refs, s.notes);
                 runSqlite(ours, members, runs, s.refs, s.notes);
@@ -1199,7 +1247,10 @@ int main(int argc, char **argv)
         return pugixmlParseFile(argv[2]); // before Qt: the reference process is just the parser
     if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0)
         return measureProgram(argv + 2);
-    QCoreApplication app(argc, argv);
+    // the printing case measures text with the real fonts: the GUI library, no display
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const Options opt = parseOptions(argc, argv);
     if (!opt.memoryOf.isEmpty())
         return reportMemoryOf(opt.memoryOf);
@@ -1260,6 +1311,7 @@ int main(int argc, char **argv)
         {"evaluation: Anzeigen (3 rows, dates)", "", ReportRow::None},
         {"statistics (15 filters)", "", ReportRow::None},
         {"mass deletion (active members)", "", ReportRow::None},
+        {"print member list (N, PDF)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -1324,6 +1376,9 @@ int main(int argc, char **argv)
     if (const auto it = full.ours.find("migration (N legacy members)"); it != full.ours.end() && it->second.count > 0)
         std::printf("migration (N legacy members): %lld members converted, %.3f µs per member\n", it->second.count,
                     it->second.median() * 1000.0 / double(it->second.count));
+    if (const auto it = full.ours.find("print member list (N, PDF)"); it != full.ours.end() && it->second.count > 0)
+        std::printf("print member list (N, PDF): %lld pages laid out and drawn, %.3f ms per page\n", it->second.count,
+                    it->second.median() / double(it->second.count));
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 

@@ -1,11 +1,15 @@
+#include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringConverter>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -35,6 +39,19 @@ const char kHelp[] =
     "                 als bezahlt buchen, z. B. 2023/2 (Quartal 2 oder Monat 2 je nach\n"
     "                 eingestelltem Zahlungszeitraum) oder 2023 (jährlich)\n"
     "\n"
+    "  gildora-cli druck mitgliederliste|etiketten --pdf DATEI [--felder F1,F2,...]\n"
+    "                   [--titel TEXT] [--filter AUSDRUCK] [--zeilen N --spalten N] [--quer]\n"
+    "      Druckt die Mitgliederliste oder die Adressetiketten der Mitglieder als PDF-Datei\n"
+    "      (A4, 600 dpi), Seiten wie in der Druckvorschau.\n"
+    "      --felder   Felder der Liste (Feldnamen wie bei table, z. B. ID,Vorname,Nachname,Ort;\n"
+    "                 sonst die im Hauptfenster sichtbaren Spalten) oder der Etiketten\n"
+    "                 (ID,Anrede,Vorname,Nachname,Strasse,Land,PLZ,Ort; sonst alle)\n"
+    "      --titel    Überschrift der Liste; sonst die zuletzt verwendete\n"
+    "      --filter   nur die Mitglieder, auf die der Filterausdruck zutrifft\n"
+    "      --zeilen, --spalten  Etiketten je Seite: 1 bis 20 Zeilen, 1 bis 3 Spalten;\n"
+    "                 sonst wie eingestellt (6 und 2)\n"
+    "      --quer     Mitgliederliste im Querformat\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -43,7 +60,17 @@ const char kHelp[] =
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // printing measures text with the real fonts, which needs the GUI
+    // library; no display is used
+    std::unique_ptr<QCoreApplication> application;
+    if (argc > 1 && std::strcmp(argv[1], "druck") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -57,6 +84,8 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("table"))
         return runTableCommand(args, out, err);
+    if (command == QLatin1String("druck"))
+        return runPrintCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
