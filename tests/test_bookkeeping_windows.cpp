@@ -187,7 +187,7 @@ TEST_F(BookkeepingWindowTest, InputThatCannotBeSavedIsRefusedWithAMessage)
         const char *text;
         QString message;
     } cases[] = {
-        {nullptr, "", BookingRules::kNoStockAccountMessage},
+        {nullptr, "", QStringLiteral("Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")},
         {"DBBetrag", "12,5x",
          QStringLiteral("„12,5x“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.")},
         {"DBBetrag", "12.5",
@@ -343,7 +343,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
     stockWindow.openWindow();
     QCoreApplication::processEvents(); // the guard fires here when no window was shown
     EXPECT_FALSE(shown);
-    EXPECT_EQ(prompts.informations, QStringList{TBestandskontenF::kNoAccountsMessage});
+    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Es sind noch keine Bestandskonten bei Buchungen angelegt worden.")});
     prompts.informations.clear();
 
     ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse, kBank}));
@@ -366,7 +366,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
 
         type(s, "EBetrag", QStringLiteral("25,x"));
         w<QPushButton>(s, "BBuchen")->click();
-        EXPECT_EQ(prompts.informations.takeLast(), Transfers::kBadAmountMessage);
+        EXPECT_EQ(prompts.informations.takeLast(), QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         EXPECT_EQ(bookings().storedRowCount(), 1);
 
         type(s, "EBetrag", QStringLiteral("25,00"));
@@ -378,7 +378,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
 
         type(s, "EStartwert", QStringLiteral("zehn"));
         w<QPushButton>(s, "BSpeichern")->click();
-        EXPECT_EQ(prompts.informations.takeLast(), Transfers::kBadAmountMessage);
+        EXPECT_EQ(prompts.informations.takeLast(), QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         type(s, "EStartwert", QStringLiteral("10"));
         w<QPushButton>(s, "BSpeichern")->click();
         EXPECT_EQ(w<QLineEdit>(s, "EStartwert")->text(), QStringLiteral("10,00"));
@@ -388,7 +388,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
     stockWindow.openWindow();
     EXPECT_FALSE(bookings().filtered());
     EXPECT_EQ(bookings().recordCount(), 3);
-    EXPECT_EQ(prompts.informations, QStringList{Recompute::kDoneMessage});
+    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Die Kontosalden wurden aktualisiert")});
     EXPECT_EQ(settings.readBalance(kKasse), cents(1000 + 1 - 2500));
     EXPECT_EQ(settings.readBalance(kBank), cents(2500));
 
