@@ -98,6 +98,40 @@ protected:
 
 } // namespace
 
+// A new category or stock account typed into a booking is offered at once
+// once the booking is saved, whether by Speichern or by leaving it in the grid.
+TEST_F(BookkeepingWindowTest, NewNamesAreOfferedAsSoonAsTheBookingIsSaved)
+{
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(bookings().append());
+        bookings().setString(u"Bestandskonto", kKasse);
+        bookings().setMoney(u"Betrag", cents(1000));
+        ASSERT_TRUE(bookings().post());
+    }
+    for (bool byGrid : {false, true}) {
+        SCOPED_TRACE(byGrid ? "left in the grid" : "Speichern");
+        const QString account = byGrid ? QStringLiteral("Sparbuch") : QStringLiteral("Handkasse");
+        const QString category = byGrid ? QStringLiteral("Spenden") : QStringLiteral("Zuschüsse");
+        run([&]() {
+            bookings().first();
+            combo("CBKategorie", category);
+            combo("CBBestand", account);
+            ASSERT_TRUE(bookings().isEditing());
+            if (byGrid) {
+                w<DataGrid>("DBGrid1")->selectRow(1);
+                EXPECT_EQ(bookings().recNo(), 1);
+            } else {
+                w<QPushButton>("BSpeichern")->click();
+            }
+            EXPECT_FALSE(bookings().isEditing());
+            EXPECT_TRUE(items(w<QComboBox>("CBBestand")).contains(account));
+            bookings().first();
+            EXPECT_TRUE(items(w<QComboBox>("CBKategorie")).contains(category));
+        });
+        EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();
+    }
+}
+
 TEST_F(BookkeepingWindowTest, BooksIncomeAndExpenseAndShowsTheBalance)
 {
     ASSERT_TRUE(settings.writeBalance(kKasse, cents(10000)));
