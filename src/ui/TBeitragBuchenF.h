@@ -32,11 +32,6 @@ public:
     // Opens the window, preselecting the member of that entry when it is listed.
     int openFor(const QString &entry = QString());
 
-    // The boxes as they stand; windows should take mode and period from the
-    // settings and PaymentPeriods instead (the arrears window does).
-    QComboBox *periodBox() const { return m_period; }
-    QLabel *periodLabel() const { return m_periodLabel; }
-
     QStringList listedEntries() const;
     // Builds the list for the year and period the boxes show.
     void rebuildForChosenPeriod();
