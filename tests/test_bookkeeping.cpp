@@ -283,7 +283,7 @@ TEST_F(BookkeepingTest, ABookingWithoutStockAccountIsRefused)
     bookings().setString(u"Kategorie", QStringLiteral("Spende"));
     bookings().setMoney(u"Betrag", cents(10));
     EXPECT_FALSE(bookings().post());
-    EXPECT_EQ(prompts.informations, QStringList{BookingRules::kNoStockAccountMessage});
+    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")});
     EXPECT_EQ(bookings().state(), Table::State::Insert); // still there to be completed
     EXPECT_EQ(bookings().recordCount(), 0);
     EXPECT_TRUE(list(BookingAccounts::List::Income).isEmpty());
@@ -469,7 +469,7 @@ TEST_F(BookkeepingTest, RecomputationStartsFromStartValuesAndCountsEveryListedBo
         bookings().setFiltered(true);
 
         EXPECT_TRUE(Recompute::SaldenNeu(dm, settings, prompts));
-        EXPECT_EQ(prompts.informations, QStringList{Recompute::kDoneMessage});
+        EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Die Kontosalden wurden aktualisiert")});
         EXPECT_FALSE(bookings().filtered());
         for (const Start &e : c.expected)
             EXPECT_EQ(balance(QString::fromLatin1(e.account)), e.value) << e.account;
@@ -499,7 +499,7 @@ TEST_F(BookkeepingTest, ATransferBooksTwoHalvesThroughTheRules)
         EXPECT_EQ(bookings().asString(u"SollHaben"), QString::fromLatin1(h.marker));
         EXPECT_EQ(bookings().asString(u"Kategorie"), h.category);
         EXPECT_EQ(bookings().asString(u"Bestandskonto"), h.account);
-        EXPECT_EQ(bookings().asString(u"Empfaenger/Absender"), Transfers::kUmbuchung);
+        EXPECT_EQ(bookings().asString(u"Empfaenger/Absender"), QStringLiteral("Umbuchung"));
         EXPECT_EQ(bookings().asString(u"Buchungstext"), QStringLiteral("Einzahlung"));
         EXPECT_EQ(bookings().asDate(u"Datum"), QDate(2023, 1, 2));
         EXPECT_EQ(bookings().asMoney(u"Betrag"), cents(2500));
@@ -528,7 +528,7 @@ TEST_F(BookkeepingTest, NoHalfTransferStaysSaved)
         QString error;
         EXPECT_FALSE(Transfers::book(bookings(), {kKasse, kBank, QStringLiteral("x"), QDate(2023, 1, 2), QString::fromUtf8(text)}, &error))
             << text;
-        EXPECT_EQ(error, Transfers::kBadAmountMessage);
+        EXPECT_EQ(error, QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
     }
     EXPECT_EQ(bookings().recordCount(), 1);
     EXPECT_EQ(bookings().state(), Table::State::Browse);
@@ -566,7 +566,7 @@ TEST_F(BookkeepingTest, StartValuesAreStoredExactlyAndLeaveTheBalance)
         QString error;
         EXPECT_EQ(Transfers::storeStartValue(settings, kKasse, QString::fromUtf8(c.text), &error), c.stored);
         if (!c.stored) {
-            EXPECT_EQ(error, Transfers::kBadAmountMessage);
+            EXPECT_EQ(error, QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         }
         EXPECT_EQ(settings.readStartValue(kKasse), c.value);
         EXPECT_EQ(balance(kKasse), cents(500));

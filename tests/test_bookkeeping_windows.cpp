@@ -98,6 +98,40 @@ protected:
 
 } // namespace
 
+// A new category or stock account typed into a booking is offered at once
+// once the booking is saved, whether by Speichern or by leaving it in the grid.
+TEST_F(BookkeepingWindowTest, NewNamesAreOfferedAsSoonAsTheBookingIsSaved)
+{
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(bookings().append());
+        bookings().setString(u"Bestandskonto", kKasse);
+        bookings().setMoney(u"Betrag", cents(1000));
+        ASSERT_TRUE(bookings().post());
+    }
+    for (bool byGrid : {false, true}) {
+        SCOPED_TRACE(byGrid ? "left in the grid" : "Speichern");
+        const QString account = byGrid ? QStringLiteral("Sparbuch") : QStringLiteral("Handkasse");
+        const QString category = byGrid ? QStringLiteral("Spenden") : QStringLiteral("Zuschüsse");
+        run([&]() {
+            bookings().first();
+            combo("CBKategorie", category);
+            combo("CBBestand", account);
+            ASSERT_TRUE(bookings().isEditing());
+            if (byGrid) {
+                w<DataGrid>("DBGrid1")->selectRow(1);
+                EXPECT_EQ(bookings().recNo(), 1);
+            } else {
+                w<QPushButton>("BSpeichern")->click();
+            }
+            EXPECT_FALSE(bookings().isEditing());
+            EXPECT_TRUE(items(w<QComboBox>("CBBestand")).contains(account));
+            bookings().first();
+            EXPECT_TRUE(items(w<QComboBox>("CBKategorie")).contains(category));
+        });
+        EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();
+    }
+}
+
 TEST_F(BookkeepingWindowTest, BooksIncomeAndExpenseAndShowsTheBalance)
 {
     ASSERT_TRUE(settings.writeBalance(kKasse, cents(10000)));
@@ -187,7 +221,7 @@ TEST_F(BookkeepingWindowTest, InputThatCannotBeSavedIsRefusedWithAMessage)
         const char *text;
         QString message;
     } cases[] = {
-        {nullptr, "", BookingRules::kNoStockAccountMessage},
+        {nullptr, "", QStringLiteral("Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")},
         {"DBBetrag", "12,5x",
          QStringLiteral("„12,5x“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.")},
         {"DBBetrag", "12.5",
@@ -343,7 +377,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
     stockWindow.openWindow();
     QCoreApplication::processEvents(); // the guard fires here when no window was shown
     EXPECT_FALSE(shown);
-    EXPECT_EQ(prompts.informations, QStringList{TBestandskontenF::kNoAccountsMessage});
+    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Es sind noch keine Bestandskonten bei Buchungen angelegt worden.")});
     prompts.informations.clear();
 
     ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse, kBank}));
@@ -366,7 +400,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
 
         type(s, "EBetrag", QStringLiteral("25,x"));
         w<QPushButton>(s, "BBuchen")->click();
-        EXPECT_EQ(prompts.informations.takeLast(), Transfers::kBadAmountMessage);
+        EXPECT_EQ(prompts.informations.takeLast(), QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         EXPECT_EQ(bookings().storedRowCount(), 1);
 
         type(s, "EBetrag", QStringLiteral("25,00"));
@@ -378,7 +412,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
 
         type(s, "EStartwert", QStringLiteral("zehn"));
         w<QPushButton>(s, "BSpeichern")->click();
-        EXPECT_EQ(prompts.informations.takeLast(), Transfers::kBadAmountMessage);
+        EXPECT_EQ(prompts.informations.takeLast(), QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         type(s, "EStartwert", QStringLiteral("10"));
         w<QPushButton>(s, "BSpeichern")->click();
         EXPECT_EQ(w<QLineEdit>(s, "EStartwert")->text(), QStringLiteral("10,00"));
@@ -388,7 +422,7 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
     stockWindow.openWindow();
     EXPECT_FALSE(bookings().filtered());
     EXPECT_EQ(bookings().recordCount(), 3);
-    EXPECT_EQ(prompts.informations, QStringList{Recompute::kDoneMessage});
+    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Die Kontosalden wurden aktualisiert")});
     EXPECT_EQ(settings.readBalance(kKasse), cents(1000 + 1 - 2500));
     EXPECT_EQ(settings.readBalance(kBank), cents(2500));
 

@@ -41,7 +41,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
 
     buchungskonten = new TBuchungskontenF(settings, prompts, owner);
     buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, owner);
-    betragLoeschen = new TBetragLoeschenF(*dm->ClientDataBetrag2, prompts, owner);
+    betragLoeschen = new TBetragLoeschenF(*dm->payments(), prompts, owner);
     datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
     beitragssaum = new TBeitragssaumF(*dm, settings, columns, prompts, owner);

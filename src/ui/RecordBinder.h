@@ -21,6 +21,15 @@ class Table;
 // table is empty), keeps text that is no value yet in the input and reports
 // it once, with the field shown and focused, before the record is left, and
 // asks the Yes/No/Cancel question when the window closes on a changed record.
+//
+// An edit window with it (TBeitragsklassenF is the shortest example):
+// - make the binder on the table, bind each input to its field;
+// - load() when shown, and when the table's currentChanged or stateChanged
+//   (not editing) arrives while the window is visible;
+// - NEU: insert or append, then load(); navigation and grid clicks call
+//   checkPendingInput() first (DataGrid::canLeaveRecord);
+// - Speichern: checkPendingInput(), then post and show its error;
+// - done(): mayClose(table.isEditing(), save).
 class RecordBinder : public QObject
 {
     Q_OBJECT

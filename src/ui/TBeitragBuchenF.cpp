@@ -204,7 +204,7 @@ void TBeitragBuchenF::showEvent(QShowEvent *event)
     m_filling = true;
     m_name->clear();
     m_filling = false;
-    m_dm.ClientDataSet1->setFiltered(false);
+    m_dm.members()->setFiltered(false);
     buildOpeningList();
     const int i = m_preselect.isEmpty() ? -1 : m_members->findText(m_preselect);
     m_members->setCurrentIndex(i >= 0 ? i : (m_members->count() > 0 ? 0 : -1));
@@ -215,7 +215,7 @@ void TBeitragBuchenF::onNameChanged(const QString &text)
 {
     if (m_filling)
         return;
-    Table &members = *m_dm.ClientDataSet1;
+    Table &members = *m_dm.members();
     if (text.isEmpty()) {
         members.setFiltered(false);
     } else {
@@ -239,7 +239,7 @@ void TBeitragBuchenF::done(int result)
         m_filling = true;
         m_name->clear();
         m_filling = false;
-        m_dm.ClientDataSet1->setFiltered(false);
+        m_dm.members()->setFiltered(false);
     }
     QDialog::done(result);
 }
@@ -257,7 +257,7 @@ void TBeitragBuchenF::onBOKClicked()
         period = 0; // recordPayment says what to choose
     const int year = m_year->currentText().toInt();
     QString error;
-    if (!ContributionPayments::recordPayment(*m_dm.ClientDataBetrag2, id, year, period, m_mode, &error)) {
+    if (!ContributionPayments::recordPayment(*m_dm.payments(), id, year, period, m_mode, &error)) {
         m_prompts.information(error);
         return;
     }
@@ -269,5 +269,5 @@ void TBeitragBuchenF::onBOKClicked()
     if (openBookingWindow)
         openBookingWindow();
     else
-        m_dm.ClientDataSet5->cancel(); // nowhere to complete it
+        m_dm.bookings()->cancel(); // nowhere to complete it
 }

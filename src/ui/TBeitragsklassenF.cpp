@@ -128,7 +128,7 @@ TBeitragsklassenF::~TBeitragsklassenF() = default;
 
 Table &TBeitragsklassenF::classes() const
 {
-    return *m_dm.DataSetBeitragsklassen;
+    return *m_dm.classes();
 }
 
 void TBeitragsklassenF::load()

@@ -44,7 +44,7 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, SettingsStore &settings, Member
             m_print();
     });
 
-    m_grid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), columns.titles(), QStringLiteral("BreiteBeitragssaum"),
+    m_grid = new DataGrid(*dm.members(), MemberColumns::fields(), columns.titles(), QStringLiteral("BreiteBeitragssaum"),
                           DataGrid::memberDesignWidths(fontMetrics()), this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
 
@@ -116,14 +116,14 @@ void TBeitragssaumF::showEvent(QShowEvent *event)
 
 void TBeitragssaumF::buildList()
 {
-    Table &members = *m_dm.ClientDataSet1;
+    Table &members = *m_dm.members();
     const PaymentPeriods::Mode mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
     bool ok = true;
     const int period = mode == PaymentPeriods::Yearly ? 0 : m_period->currentText().toInt(&ok);
     m_dm.DisconnectDB();
     members.setFiltered(false);
     // without a chosen month or quarter nobody counts as paid
-    const QString filter = ok ? ContributionPayments::arrearsFilter(members, *m_dm.ClientDataBetrag2,
+    const QString filter = ok ? ContributionPayments::arrearsFilter(members, *m_dm.payments(),
                                                                     m_year->currentText().toInt(), period, mode)
                               : QString();
     m_dm.ConnectDB();
@@ -134,6 +134,6 @@ void TBeitragssaumF::buildList()
 
 void TBeitragssaumF::done(int result)
 {
-    m_dm.ClientDataSet1->setFiltered(false);
+    m_dm.members()->setFiltered(false);
     QDialog::done(result);
 }

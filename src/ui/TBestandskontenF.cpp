@@ -28,7 +28,7 @@ const QString TBestandskontenF::kNoAccountsMessage =
 
 TBestandskontenF::TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
                                    QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_bookings(*dm.ClientDataSet5), m_settings(settings), m_prompts(prompts), m_rules(rules)
+    : QDialog(parent), m_dm(dm), m_bookings(*dm.bookings()), m_settings(settings), m_prompts(prompts), m_rules(rules)
 {
     setObjectName(QStringLiteral("BestandskontenF"));
     setWindowTitle(QStringLiteral("Bestandskonten"));

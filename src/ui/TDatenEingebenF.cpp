@@ -1,14 +1,14 @@
 #include "ui/TDatenEingebenF.h"
 
+#include "contributions/ContributionClasses.h"
+#include "contributions/ContributionPayments.h"
+#include "contributions/PaymentPeriods.h"
 #include "core/MemberColumns.h"
 #include "core/Money.h"
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
-#include "contributions/ContributionClasses.h"
-#include "contributions/PaymentPeriods.h"
-#include "core/Clock.h"
 #include "ui/Manual.h"
 #include "ui/RecordBinder.h"
 
@@ -418,12 +418,6 @@ void TDatenEingebenF::lookUpTown()
     }
 }
 
-QString TDatenEingebenF::memberEntry(const Table &members)
-{
-    return members.asString(u"ID") + QStringLiteral(" -  ") + members.asString(u"Vorname") + QLatin1Char(' ')
-           + members.asString(u"Nachname");
-}
-
 bool TDatenEingebenF::find(Table &members, const QString &chooser, const QString &text, QString *error)
 {
     if (text.isEmpty())
@@ -540,7 +534,8 @@ void TDatenEingebenF::onBBeitragBuchenClicked()
     // the contribution window needs a stored member
     if (m_members.isEditing() ? !save() : !m_binder->checkPendingInput())
         return;
-    bookContribution(memberEntry(m_members));
+    bookContribution(ContributionPayments::memberEntry(m_members.asInteger(u"ID"), m_members.asString(u"Vorname"),
+                                                       m_members.asString(u"Nachname")));
     refreshPaid();
 }
 

@@ -35,8 +35,6 @@ public:
     std::function<void(int memberId)> deletePayments;    // "Eintrag löschen"
     std::function<void(const QString &entry)> bookContribution; // "Beitrag buchen"
 
-    // "17 -  Anna Berg": the member entry the contribution window lists.
-    static QString memberEntry(const Table &members);
     // Find: the chooser names the field, the text must equal it exactly. Returns
     // false (with a German message in *error when the text cannot be such a value).
     static bool find(Table &members, const QString &chooser, const QString &text, QString *error);

@@ -228,10 +228,10 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
     enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
 
-    m_memberGrid = new DataGrid(*dm.ClientDataSet1, MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
+    m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);
     m_memberGrid->setObjectName(QStringLiteral("DBGrid1"));
-    m_bookingGrid = new DataGrid(*dm.ClientDataSet5, MemberColumns::bookingFields(), MemberColumns::bookingTitles(),
+    m_bookingGrid = new DataGrid(*dm.bookings(), MemberColumns::bookingFields(), MemberColumns::bookingTitles(),
                                  QStringLiteral("BreiteMainB"), bookingDesignWidths(fontMetrics()), m_tabs);
     m_bookingGrid->setObjectName(QStringLiteral("DBGrid2"));
     m_tabs->addTab(m_memberGrid, QStringLiteral("Mitglieder"));
@@ -315,7 +315,7 @@ void TMainForm::startUp()
         m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
     // 4. order of the member table
-    m_dm->ClientDataSet1->setIndexFieldNames(m_settings.sort());
+    m_dm->members()->setIndexFieldNames(m_settings.sort());
     showSortIndicator();
     // 5. window state and size
     if (m_settings.windowMaximized()) {
@@ -395,7 +395,7 @@ void TMainForm::saveTimerTick()
     if (!m_dm)
         return;
     QStringList messages;
-    for (Table *t : {m_dm->ClientDataSet1, m_dm->ClientDataSet5, m_dm->ClientDataBetrag2}) {
+    for (Table *t : {m_dm->members(), m_dm->bookings(), m_dm->payments()}) {
         if (t->isEditing())
             continue; // someone is typing: next time
         QString error;
@@ -427,7 +427,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (m_open.bookingRules)
         m_settings.setLastBuchungsID(m_open.bookingRules->lastBuchungsID());
     m_settings.setLastMitgliedsID(m_rules->lastMitgliedsID());
-    m_settings.setSort(m_dm->ClientDataSet1->indexFieldNames());
+    m_settings.setSort(m_dm->members()->indexFieldNames());
     if (isMaximized()) {
         m_settings.setWindowMaximized(true);
     } else if (!isMinimized()) {
@@ -563,7 +563,7 @@ void TMainForm::onBeenden()
 
 void TMainForm::onMitgliedLoeschen()
 {
-    Table &t = *m_dm->ClientDataSet1;
+    Table &t = *m_dm->members();
     if (t.isEmpty() || t.recNo() < 0)
         return;
     if (!m_prompts.confirm(QStringLiteral("Mitglied ") + t.asString(u"Vorname") + QLatin1Char(' ') + t.asString(u"Nachname")
@@ -574,7 +574,7 @@ void TMainForm::onMitgliedLoeschen()
 
 void TMainForm::onBuchungLoeschen()
 {
-    Table &t = *m_dm->ClientDataSet5;
+    Table &t = *m_dm->bookings();
     if (t.isEmpty() || t.recNo() < 0)
         return;
     if (!m_prompts.confirm(QStringLiteral("Buchung ") + t.asString(u"Buchungsnummer") + QLatin1Char(' ')
@@ -611,14 +611,14 @@ void TMainForm::onMemberTitleClicked(int column)
 {
     const QString field = m_memberGrid->tableModel()->fieldOfColumn(column);
     if (!field.isEmpty())
-        m_dm->ClientDataSet1->setIndexFieldNames(field);
+        m_dm->members()->setIndexFieldNames(field);
     showSortIndicator();
 }
 
 void TMainForm::showSortIndicator()
 {
     // the header flips the arrow on each click; the order is always ascending
-    const QString order = m_dm->ClientDataSet1->indexFieldNames();
+    const QString order = m_dm->members()->indexFieldNames();
     int column = -1;
     for (int c = 0; c < m_memberGrid->tableModel()->columnCount(); ++c) {
         if (m_memberGrid->tableModel()->fieldOfColumn(c).compare(order, Qt::CaseInsensitive) == 0) {
