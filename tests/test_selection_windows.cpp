@@ -1,6 +1,7 @@
 // The windows that narrow the member register, driven as a user does: what
 // selection they leave for the next window and what closing them resets.
 #include "ClubFixture.h"
+#include "ProgramFixture.h"
 #include "WindowDriver.h"
 #include "core/MemberColumns.h"
 #include "ui/DataGrid.h"
@@ -10,6 +11,7 @@
 #include "ui/TSammelloeschenF.h"
 #include "ui/TStatistikF.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -21,6 +23,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+template <typename T>
+T *w(QWidget *in, const char *name)
+{
+    return Drive::child<T>(in, name);
+}
 
 struct Person
 {
@@ -74,11 +82,6 @@ protected:
         return ids;
     }
 
-    template <typename T>
-    static T *w(QWidget *in, const char *name)
-    {
-        return Drive::child<T>(in, name);
-    }
     // as a click on the button, its box or its round choice
     static void click(QWidget *in, const char *name) { w<QAbstractButton>(in, name)->click(); }
     static void choose(QWidget *in, const char *chooser, const char *caption, const char *edit, const QString &value)
@@ -320,6 +323,97 @@ TEST_F(SelectionWindowsTest, StatisticsCountsTheSelectionAndLeavesTheTableUnfilt
     });
     EXPECT_FALSE(members().filtered());
     EXPECT_EQ(members().recordCount(), 6);
+}
+
+} // namespace
+
+// --- in the whole program -------------------------------------------------------------
+
+namespace {
+
+class SelectionInProgramTest : public ProgramFixture
+{
+};
+
+// The evaluation opened from the menu on a register of some hundred members:
+// the birthday window it opens starts empty and takes the selection's filter
+// away, a double click opens the member, closing gives the main grid back
+// whole and by number.
+TEST_F(SelectionInProgramTest, EvaluationBirthdaysAndMemberWindowFromTheMenu)
+{
+    SettingsStore settings(settingsPath());
+    auto p = initialisedStart(settings);
+    Table &m = *p->dm->ClientDataSet1;
+    for (int i = 1; i <= 300; ++i) {
+        ASSERT_TRUE(m.insert());
+        m.setInteger(u"ID", i);
+        m.setString(u"Nachname", QStringLiteral("Name%1").arg(1000 - i));
+        m.setString(u"Status", i % 2 ? QStringLiteral("aktiv") : QStringLiteral("passiv"));
+        ASSERT_TRUE(m.post());
+    }
+    QAction *entry = p->mainForm->action(QStringLiteral("Mitglieder"), QStringLiteral("Auswerten / Suchen / Filtern"));
+    ASSERT_TRUE(entry);
+    const auto modal = []() { return qobject_cast<QDialog *>(QApplication::activeModalWidget()); };
+    QString birthdayTitle, memberTitle;
+    int birthdayRows = -1, memberOn = 0, clickedId = 0;
+    bool ran = false;
+    QTimer::singleShot(0, p->mainForm.get(), [&]() {
+        ran = true;
+        QDialog *window = modal();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Mitglieder auswerten"));
+        w<QComboBox>(window, "ComboBox1")->setCurrentText(QStringLiteral("Status"));
+        Drive::type(w<QLineEdit>(window, "Edit1"), QStringLiteral("passiv"));
+        w<QComboBox>(window, "CBSortierung1")->setCurrentText(QStringLiteral("Nachname"));
+        w<QPushButton>(window, "BAnzeigen")->click();
+        EXPECT_EQ(m.recordCount(), 150);
+        EXPECT_EQ(p->mainForm->memberGrid()->model()->rowCount(), 150);
+        m.first();
+        EXPECT_EQ(m.asInteger(u"ID"), 300); // Name700 comes first
+
+        QTimer::singleShot(0, window, [&]() {
+            QDialog *birthdays = modal();
+            ASSERT_TRUE(birthdays);
+            birthdayTitle = birthdays->windowTitle();
+            birthdayRows = m.recordCount();
+            birthdays->reject();
+        });
+        w<QPushButton>(window, "BJubi")->click();
+        EXPECT_FALSE(m.filtered()); // the birthday window took the filter away
+        EXPECT_EQ(m.indexFieldNames(), QStringLiteral("Nachname;ID"));
+
+        auto *grid = window->findChild<DataGrid *>(QStringLiteral("DBGrid1"));
+        ASSERT_TRUE(grid);
+        int column = 0;
+        while (grid->isColumnHidden(column))
+            ++column;
+        m.moveTo(5);
+        clickedId = m.asInteger(u"ID");
+        m.first();
+        const QPoint at = grid->visualRect(grid->model()->index(5, column)).center();
+        QTimer::singleShot(0, window, [&]() {
+            QDialog *member = modal();
+            ASSERT_TRUE(member);
+            memberTitle = member->windowTitle();
+            memberOn = m.asInteger(u"ID");
+            prompts.questionAnswers = {Prompts::Answer::No};
+            member->reject();
+        });
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        window->reject();
+    });
+    entry->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(birthdayTitle, QStringLiteral("Geburtstage und Jubiläen anzeigen"));
+    EXPECT_EQ(birthdayRows, 0);
+    EXPECT_EQ(memberTitle, QStringLiteral("Mitglieder eingeben/ändern"));
+    EXPECT_EQ(memberOn, clickedId);
+    EXPECT_EQ(clickedId, 295);
+    EXPECT_FALSE(m.filtered());
+    EXPECT_EQ(m.indexFieldNames(), QStringLiteral("ID"));
+    EXPECT_EQ(p->mainForm->memberGrid()->model()->rowCount(), 300);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
