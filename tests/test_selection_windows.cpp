@@ -268,6 +268,9 @@ TEST_F(SelectionWindowsTest, MassDeletionAsksOnceAndDeletesOnlyTheMembersShown)
         EXPECT_TRUE(w<QPushButton>(in, "BAnzeigen")->isDefault());
 
         choose(in, "ComboBox1", "Status", "Edit1", QStringLiteral("passiv"));
+        QTest::keyClick(w<QLineEdit>(in, "Edit1"), Qt::Key_Return); // Enter shows the list
+        EXPECT_EQ(shown(), QList<int>({6, 2, 4}));
+        EXPECT_TRUE(window.isVisible());
         w<QDateEdit>(in, "DTPVon")->setDate(QDate(2021, 1, 1));
         w<QDateEdit>(in, "DTPBis")->setDate(QDate(2021, 12, 31)); // a changed date shows the list
         EXPECT_EQ(members().filter(), QStringLiteral("Status = 'passiv' and AustrittDatum >= '01.01.2021' and "

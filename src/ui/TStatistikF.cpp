@@ -47,6 +47,7 @@ TStatistikF::TStatistikF(TDataModule1 &dm, QWidget *parent) : QDialog(parent), m
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addLayout(bottom);
+    resize(320, 380);
 }
 
 void TStatistikF::showEvent(QShowEvent *event)
