@@ -120,6 +120,11 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
         const char *menu, *entry, *window;
     } cases[] = {
         {"Programm", "Spalten anpassen (Mitglieder)", "Anzuzeigende Spalten"},
+        {"Programm", "Statistik", "Statistik"},
+        {"Mitglieder", "Auswerten / Suchen / Filtern", "Mitglieder auswerten"},
+        {"Mitglieder", "Sammellöschen", "Sammellöschen"},
+        {"Mitglieder", "Geburtstage und Jubiläen anzeigen", "Geburtstage und Jubiläen anzeigen"},
+        {"Mitglieder", "Austritte anzeigen", "Austritte anzeigen"},
         {"Mitglieder", "Neu", "Mitglieder eingeben/ändern"},
         {"Mitglieder", "Bearbeiten", "Mitglieder eingeben/ändern"},
         {"Mitglieder", "Beitragsklassen", "Beitragsklassen"},
@@ -150,7 +155,7 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
     EXPECT_FALSE(p->dm->bookings()->isEditing());
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
     // an entry whose window is not built yet can be seen but not clicked
-    EXPECT_FALSE(p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Statistik"))->isEnabled());
+    EXPECT_FALSE(p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Daten importieren"))->isEnabled());
 
     const QToolBar *tools = p->mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     ASSERT_TRUE(tools);
@@ -175,8 +180,11 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
     }
     reached.sort();
     EXPECT_EQ(reached, QStringList({QStringLiteral("Buchungen/Bearbeiten"), QStringLiteral("Buchungen/Neu"),
+                                    QStringLiteral("Mitglieder/Auswerten / Suchen / Filtern"),
                                     QStringLiteral("Mitglieder/Bearbeiten"), QStringLiteral("Mitglieder/Beitragssäumige anzeigen"),
-                                    QStringLiteral("Mitglieder/Neu"), QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
+                                    QStringLiteral("Mitglieder/Geburtstage und Jubiläen anzeigen"),
+                                    QStringLiteral("Mitglieder/Neu"), QStringLiteral("Mitglieder/Sammellöschen"),
+                                    QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
 }
 
 TEST_F(MainFormTest, DeletingAMemberAsksByNameFirst)

@@ -5,6 +5,7 @@
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
 #include "ui/TAboutF.h"
+#include "ui/TAustritteF.h"
 #include "ui/TBeitragBuchenF.h"
 #include "ui/TBeitragsklassenF.h"
 #include "ui/TBeitragssaumF.h"
@@ -14,7 +15,11 @@
 #include "ui/TBuchungF.h"
 #include "ui/TBuchungskontenF.h"
 #include "ui/TDatenEingebenF.h"
+#include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
+#include "ui/TMitgliederAuswertenF.h"
+#include "ui/TSammelloeschenF.h"
+#include "ui/TStatistikF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
@@ -52,12 +57,25 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     buchungAbschluss = new TBuchungAbschlF(*dm, settings, prompts, *bookingRules, owner);
     umfrage = new TUmfrageF(prompts, owner);
     dtaus = new TdtausF(*dm, settings, prompts, owner);
+    mitgliederAuswerten = new TMitgliederAuswertenF(*dm, columns, prompts, owner);
+    jubi = new TJubiF(*dm, columns, prompts, owner);
+    austritte = new TAustritteF(*dm, columns, prompts, owner);
+    sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
+    statistik = new TStatistikF(*dm, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
+    // printing and mailing the selection come with their windows: until then
+    // their buttons stay disabled (no hook is set)
+    const auto editMember = [this]() { datenEingeben->exec(); };
+    mitgliederAuswerten->openMember = editMember;
+    mitgliederAuswerten->openBirthdays = [this]() { jubi->exec(); };
+    jubi->openMember = editMember;
+    austritte->openMember = editMember;
+    sammelloeschen->openMember = editMember;
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -73,9 +91,15 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.directDebit = [this]() { dtaus->exec(); };
     actions.survey = [this]() { umfrage->exec(); };
     actions.about = [this]() { about->exec(); };
+    actions.evaluateMembers = [this]() { mitgliederAuswerten->exec(); };
+    actions.birthdays = [this]() { jubi->exec(); };
+    actions.leavers = [this]() { austritte->exec(); };
+    actions.massDeletion = [this]() { sammelloeschen->exec(); };
+    actions.statistics = [this]() { statistik->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
-    actions.grids = {beitragssaum->grid(), buchung->grid()};
+    actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
+                     sammelloeschen->grid()};
     mainForm->attach(*dm, *rules, actions);
 }
 

@@ -26,6 +26,11 @@ class TMainForm;
 class TUmfrageF;
 class TZellenZeigenF;
 class TdtausF;
+class TMitgliederAuswertenF;
+class TJubiF;
+class TAustritteF;
+class TSammelloeschenF;
+class TStatistikF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -63,4 +68,9 @@ public:
     TBuchungAbschlF *buchungAbschluss = nullptr;
     TUmfrageF *umfrage = nullptr;
     TdtausF *dtaus = nullptr;
+    TMitgliederAuswertenF *mitgliederAuswerten = nullptr;
+    TJubiF *jubi = nullptr;
+    TAustritteF *austritte = nullptr;
+    TSammelloeschenF *sammelloeschen = nullptr;
+    TStatistikF *statistik = nullptr;
 };

@@ -100,7 +100,7 @@ void TMainForm::buildMenus()
 {
     QMenu *programm = menuBar()->addMenu(QStringLiteral("Programm"));
     addEntry(programm, QStringLiteral("Spalten anpassen (Mitglieder)"), &TMainForm::onSpaltenAnpassen);
-    addEntry(programm, QStringLiteral("Statistik"), nullptr);
+    addEntry(programm, QStringLiteral("Statistik"), &TMainForm::onStatistik);
     addEntry(programm, QStringLiteral("Daten importieren"), nullptr);
     addEntry(programm, QStringLiteral("Daten exportieren"), nullptr);
     addEntry(programm, QStringLiteral("Datenbank sichern/zurücklesen"), nullptr);
@@ -110,12 +110,13 @@ void TMainForm::buildMenus()
     QMenu *mitglieder = menuBar()->addMenu(QStringLiteral("Mitglieder"));
     addEntry(mitglieder, QStringLiteral("Neu"), &TMainForm::onMitgliedNeu);
     addEntry(mitglieder, QStringLiteral("Bearbeiten"), &TMainForm::onMitgliedBearbeiten);
-    for (const char *e : {"Auswerten / Suchen / Filtern", "Sammellöschen", "Geburtstage und Jubiläen anzeigen"})
-        addEntry(mitglieder, QString::fromUtf8(e), nullptr);
+    addEntry(mitglieder, QStringLiteral("Auswerten / Suchen / Filtern"), &TMainForm::onAuswerten);
+    addEntry(mitglieder, QStringLiteral("Sammellöschen"), &TMainForm::onSammelloeschen);
+    addEntry(mitglieder, QStringLiteral("Geburtstage und Jubiläen anzeigen"), &TMainForm::onGeburtstage);
     addEntry(mitglieder, QStringLiteral("Beitrag buchen"), &TMainForm::onBeitragBuchen);
     addEntry(mitglieder, QStringLiteral("Beitragssäumige anzeigen"), &TMainForm::onBeitragssaeumige);
-    for (const char *e : {"Spendenquittung erstellen", "Austritte anzeigen"})
-        addEntry(mitglieder, QString::fromUtf8(e), nullptr);
+    addEntry(mitglieder, QStringLiteral("Spendenquittung erstellen"), nullptr);
+    addEntry(mitglieder, QStringLiteral("Austritte anzeigen"), &TMainForm::onAustritte);
     addEntry(mitglieder, QStringLiteral("Beitragsklassen"), &TMainForm::onBeitragsklassen);
     addEntry(mitglieder, QStringLiteral("Exportieren"), nullptr);
 
@@ -217,6 +218,11 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Mitglieder", "Beitragsklassen", bool(actions.editClasses));
     enable("Mitglieder", "Beitrag buchen", bool(actions.bookContribution));
     enable("Mitglieder", "Beitragssäumige anzeigen", bool(actions.showArrears));
+    enable("Mitglieder", "Auswerten / Suchen / Filtern", bool(actions.evaluateMembers));
+    enable("Mitglieder", "Geburtstage und Jubiläen anzeigen", bool(actions.birthdays));
+    enable("Mitglieder", "Austritte anzeigen", bool(actions.leavers));
+    enable("Mitglieder", "Sammellöschen", bool(actions.massDeletion));
+    enable("Programm", "Statistik", bool(actions.statistics));
     const bool books = actions.editBooking && actions.bookingRules;
     enable("Buchungen", "Neu", books);
     enable("Buchungen", "Bearbeiten", books);
@@ -492,6 +498,36 @@ void TMainForm::onBeitragssaeumige()
 {
     if (m_open.showArrears)
         m_open.showArrears();
+}
+
+void TMainForm::onAuswerten()
+{
+    if (m_open.evaluateMembers)
+        m_open.evaluateMembers();
+}
+
+void TMainForm::onGeburtstage()
+{
+    if (m_open.birthdays)
+        m_open.birthdays();
+}
+
+void TMainForm::onAustritte()
+{
+    if (m_open.leavers)
+        m_open.leavers();
+}
+
+void TMainForm::onSammelloeschen()
+{
+    if (m_open.massDeletion)
+        m_open.massDeletion();
+}
+
+void TMainForm::onStatistik()
+{
+    if (m_open.statistics)
+        m_open.statistics();
 }
 
 // Grids in the order their widths are restored; the first width that cannot

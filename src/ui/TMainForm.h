@@ -60,6 +60,11 @@ public:
         std::function<void()> directDebit; // "Sepa erstellen"
         std::function<void()> survey;
         std::function<void()> about;
+        std::function<void()> evaluateMembers; // "Auswerten / Suchen / Filtern"
+        std::function<void()> birthdays;
+        std::function<void()> leavers;
+        std::function<void()> massDeletion;
+        std::function<void()> statistics;
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
@@ -116,6 +121,11 @@ private:
     void onBuchungsjahrAbschliessen();
     void onSaldenNeu();
     void onBeitragssaeumige();
+    void onAuswerten();
+    void onGeburtstage();
+    void onAustritte();
+    void onSammelloeschen();
+    void onStatistik();
     void onSepaErstellen();
     std::vector<GridWidths *> widthGrids() const;
     void onBeenden();
