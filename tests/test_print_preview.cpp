@@ -179,6 +179,13 @@ TEST_F(PreviewTest, DruckenWithoutAPrinterAsksForAPdfFile)
     const QString text = pdfText(file);
     EXPECT_TRUE(text.contains(QStringLiteral("Nachname%1").arg(kMembers)));
     EXPECT_EQ(text.count(u'\f'), preview.pageCount());
+
+    // a file that cannot be written is named in the message
+    const QString bad = dir.filePath(QStringLiteral("fehlt/druck.pdf"));
+    prompts.fileAnswers.push_back(bad);
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.first().contains(bad)) << prompts.errors.first().toStdString();
 }
 
 } // namespace

@@ -130,13 +130,9 @@ bool PrintPreview::print()
 {
     QPrinter printer;
     Printers::prepare(printer);
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        // no printer installed: the pages go into a file the user names
-        const QString path = askPdfName();
-        if (path.isEmpty())
-            return false;
-        Printers::prepareForPdf(printer, path);
-    }
+    // no printer installed: the pages go into a file the user names
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return saveAsPdf();
     printer.setDocName(m_title);
     QString error;
     const bool ok = m_job.print(printer, &error);
