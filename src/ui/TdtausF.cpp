@@ -5,8 +5,11 @@
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
+#include "printing/PrintJob.h"
+#include "printing/SepaSheet.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
+#include "ui/PrintPreview.h"
 #include "ui/TableModel.h"
 
 #include <QCheckBox>
@@ -103,16 +106,17 @@ TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
     bookRow->addStretch();
 
     auto *run = button(this, QStringLiteral("Datei erstellen"), "BDateiErstellen");
-    // the accompanying sheet and the debit list come with the printing
-    auto *sheet = button(this, QStringLiteral("Beiblatt drucken"), "BBeiblatt");
+    m_sheet = button(this, QStringLiteral("Beiblatt drucken"), "BBeiblatt");
+    // the debit list comes with the member-list printing
     auto *list = button(this, QStringLiteral("Liste drucken"), "BListe");
-    sheet->setEnabled(false);
+    // the sheet accompanies a file written: there is none before the first run
+    m_sheet->setEnabled(false);
     list->setEnabled(false);
     auto *help = button(this, QStringLiteral("?"), "BHilfe");
     help->setToolTip(QStringLiteral("Hile aufrufen"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(run);
-    buttons->addWidget(sheet);
+    buttons->addWidget(m_sheet);
     buttons->addWidget(list);
     buttons->addStretch();
     buttons->addWidget(help);
@@ -158,6 +162,7 @@ TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
     connect(m_ibanOnly, &QCheckBox::toggled, this, &TdtausF::showBic);
     connect(browse, &QPushButton::clicked, this, &TdtausF::onBrowse);
     connect(run, &QPushButton::clicked, this, &TdtausF::onDateiErstellen);
+    connect(m_sheet, &QPushButton::clicked, this, &TdtausF::onBeiblatt);
     connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
     resize(760, 620);
 }
@@ -267,8 +272,29 @@ void TdtausF::onDateiErstellen()
         m_lastRun = out;
     if (out.memberId >= 0)
         m_dm.ClientDataSet1->locate(QStringLiteral("ID"), {Value::integer(out.memberId)});
+    if (out.written) {
+        // the sheet goes with the file the bank gets, not with a run that failed to write one
+        m_writtenRun = out;
+        m_sheet->setEnabled(true);
+    }
     if (out.error)
         m_prompts.error(out.message);
     else
         m_prompts.information(out.message);
+}
+
+void TdtausF::onBeiblatt()
+{
+    SepaSheet::Data data;
+    data.printDate = Clock::current().today();
+    data.fileName = m_target->text();
+    data.bic = m_bic->text();
+    data.iban = m_iban->text();
+    data.sender = m_holder->text();
+    data.takeRun(m_writtenRun);
+    PrintJob job;
+    job.setPageCount(1);
+    job.onDraw = [&job, &data](int, Canvas &canvas) { SepaSheet::draw(job.pageSize(), canvas, data); };
+    PrintPreview preview(job, m_prompts, QStringLiteral("Begleitzettel"), this);
+    preview.exec();
 }

@@ -43,11 +43,14 @@ private:
     void showBic();
     void onBrowse();
     void onDateiErstellen();
+    // "Beiblatt drucken": the sheet for the bank in the preview, from there printed or saved
+    void onBeiblatt();
 
     TDataModule1 &m_dm;
     SettingsStore &m_settings;
     Prompts &m_prompts;
     SepaRun::Outcome m_lastRun;
+    SepaRun::Outcome m_writtenRun; // the last run whose file was written
 
     QLineEdit *m_iban = nullptr;
     QLineEdit *m_holder = nullptr;
@@ -64,4 +67,5 @@ private:
     QLabel *m_periodLabel = nullptr;
     QComboBox *m_period = nullptr;
     DataGrid *m_grid = nullptr;
+    QPushButton *m_sheet = nullptr;
 };
