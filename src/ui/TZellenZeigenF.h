@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ColumnMask.h"
+
 #include <QDialog>
 
 class MemberColumns;
@@ -16,6 +18,7 @@ class TZellenZeigenF : public QDialog
 public:
     TZellenZeigenF(SettingsStore &settings, MemberColumns &columns, Prompts &prompts, QWidget *parent = nullptr);
 
+    // The mask as the window changes it (ColumnMask rules).
     qint32 workingMask() const { return m_working; }
 
 protected:
