@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ColumnMask.h"
+#include "core/ColumnMask.h" // the rules the two lists follow
 
 #include <QDialog>
 
@@ -17,9 +17,6 @@ class TZellenZeigenF : public QDialog
     Q_OBJECT
 public:
     TZellenZeigenF(SettingsStore &settings, MemberColumns &columns, Prompts &prompts, QWidget *parent = nullptr);
-
-    // The mask as the window changes it (ColumnMask rules).
-    qint32 workingMask() const { return m_working; }
 
 protected:
     void showEvent(QShowEvent *event) override;
