@@ -15,13 +15,6 @@ constexpr char16_t kHigh[32] = {
 
 namespace Cp1252 {
 
-char16_t charFor(unsigned char byte)
-{
-    if (byte >= 0x80 && byte < 0xA0)
-        return kHigh[byte - 0x80];
-    return char16_t(byte);
-}
-
 int byteFor(char16_t ch)
 {
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF))

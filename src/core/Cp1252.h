@@ -21,6 +21,5 @@ QString firstUnencodable(const QString &text);
 QString refusalMessage(const QString &text);
 // The byte for one character, or -1 when the code page has none.
 int byteFor(char16_t ch);
-char16_t charFor(unsigned char byte);
 
 } // namespace Cp1252

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 class SettingsStore;
 
 // The 29 member columns and 8 booking columns with their titles. The titles
@@ -47,32 +45,3 @@ private:
     QStringList m_titles;
     qint32 m_mask = kAllVisible;
 };
-
-// Column widths of one grid, stored under prefix + column title.
-struct GridWidths
-{
-    QString prefix;
-    QStringList titles;
-    std::vector<int> widths; // in: design widths; out: restored ones
-};
-
-namespace ColumnWidths {
-
-// Restores grid after grid, column after column; the first value that cannot
-// be read ends it: that column and everything after keep their design widths.
-void restore(const SettingsStore &settings, std::vector<GridWidths *> grids);
-// Stores every width of every grid; false with the store's message on failure.
-bool store(SettingsStore &settings, const std::vector<const GridWidths *> &grids);
-
-} // namespace ColumnWidths
-
-// The working copy of the mask in the visible-columns window.
-namespace ColumnMask {
-
-QStringList visibleTitles(qint32 mask, const QStringList &titles);
-QStringList hiddenTitles(qint32 mask, const QStringList &titles);
-// Each selected title adds (show) or removes (hide) the bit of the first column with that title.
-qint32 show(qint32 mask, const QStringList &selected, const QStringList &titles);
-qint32 hide(qint32 mask, const QStringList &selected, const QStringList &titles);
-
-} // namespace ColumnMask

@@ -312,7 +312,6 @@ private:
     // equal records keep their order.
     void sortSlots(std::vector<int> &list, const std::vector<int> &fields) const;
     bool slotLessBy(const std::vector<int> &fields, int a, int b) const;
-    bool slotAlive(int slot) const { return slot >= 0 && size_t(slot) < m_rows.size() && !m_rows[size_t(slot)].empty(); }
 
     void rebuildView();
     bool rowMatches(int slot) const;

@@ -83,8 +83,6 @@ public:
     // W and H for the current orientation, in printer pixels at 600 dpi;
     // A4 until a printer says otherwise.
     QSize pageSize() const;
-    // The physical page in portrait, e.g. from the chosen printer.
-    void setPortraitPageSize(const QSize &size) { m_portrait = size; }
     Orientation orientation() const { return m_orientation; }
     void setOrientation(Orientation o) { m_orientation = o; }
     int pageCount() const { return m_pageCount; }

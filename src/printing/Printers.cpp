@@ -14,11 +14,6 @@ QStringList installed()
     return QPrinterInfo::availablePrinterNames();
 }
 
-QString defaultName()
-{
-    return QPrinterInfo::defaultPrinterName();
-}
-
 bool anyInstalled()
 {
     return !installed().isEmpty();

@@ -10,8 +10,6 @@ namespace Printers {
 
 // Names of the installed printers; empty without a print system or printer.
 QStringList installed();
-// The system's default printer, empty when there is none.
-QString defaultName();
 bool anyInstalled();
 
 // 600 dpi, the whole physical page as drawing area (origin at its top-left

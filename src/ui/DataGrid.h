@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ColumnWidths.h"
 #include "core/MemberColumns.h"
 
 #include <QTableView>

@@ -1,5 +1,6 @@
 #include "ui/TZellenZeigenF.h"
 
+#include "core/ColumnMask.h"
 #include "core/MemberColumns.h"
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ColumnMask.h" // the rules the two lists follow
+
 #include <QDialog>
 
 class MemberColumns;
@@ -15,8 +17,6 @@ class TZellenZeigenF : public QDialog
     Q_OBJECT
 public:
     TZellenZeigenF(SettingsStore &settings, MemberColumns &columns, Prompts &prompts, QWidget *parent = nullptr);
-
-    qint32 workingMask() const { return m_working; }
 
 protected:
     void showEvent(QShowEvent *event) override;

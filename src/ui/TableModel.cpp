@@ -1,7 +1,7 @@
 #include "ui/TableModel.h"
 
-#include "core/Money.h"
 #include "core/Table.h"
+#include "core/ValueText.h"
 
 TableModel::TableModel(Table &table, const QStringList &fields, const QStringList &titles, QObject *parent)
     : QAbstractTableModel(parent), m_table(table), m_fieldNames(fields), m_titles(titles)
@@ -51,16 +51,6 @@ int TableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_fields.size());
 }
 
-QString TableModel::displayText(const Value &v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Money:
-        return Money::format(v.rawNumber());
-    default:
-        return v.toText();
-    }
-}
-
 QVariant TableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_table.recordCount() || size_t(index.column()) >= m_fields.size())
@@ -71,8 +61,8 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         // the record being edited shows its buffer
         if (m_table.state() == Table::State::Edit && index.row() == m_table.recNo())
-            return displayText(m_table.value(field));
-        return displayText(m_table.valueAt(index.row(), field));
+            return ValueText::display(m_table.value(field));
+        return ValueText::display(m_table.valueAt(index.row(), field));
     }
     if (role == Qt::TextAlignmentRole) {
         const FieldType t = m_table.fields()[size_t(field)].type;

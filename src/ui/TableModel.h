@@ -28,8 +28,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    static QString displayText(const class Value &v);
-
     // Cells of these fields can be edited; the typed text goes to editCell
     // (view row, field name, text), which stores it or refuses (false).
     QStringList editableFields;

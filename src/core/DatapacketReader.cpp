@@ -1,0 +1,809 @@
+#include "core/Datapacket.h"
+
+#include "core/Cp1252.h"
+#include "core/DatapacketChangeLog.h"
+#include "core/MessageText.h"
+#include "core/Money.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+namespace {
+
+using DatapacketChangeLog::RawRow;
+
+QString tr(const char *s)
+{
+    return QCoreApplication::translate("Datapacket", s);
+}
+
+// No table of this program has more than a few dozen columns; a file that
+// claims thousands is damaged or not ours, and checking it would take ages.
+constexpr int kMaxColumns = 4000;
+
+struct Attr
+{
+    const char *name;
+    int nameLen;
+    const char *value;
+    int valueLen;
+};
+
+enum class ColumnKind { Integer, Text, Date, DateTime, Boolean, Float };
+
+struct RawColumn
+{
+    PacketColumn column;
+    ColumnKind kind = ColumnKind::Text;
+    QByteArray attrName; // as it appears in the file
+};
+
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes)
+        : m_begin(bytes.constData()), m_p(bytes.constData()), m_end(bytes.constData() + bytes.size())
+    {
+    }
+
+    bool run(DataPacket *out, QString *problem)
+    {
+        const bool ok = parseDocument(out);
+        if (!ok && problem)
+            *problem = m_problem;
+        return ok;
+    }
+
+private:
+    bool fail(const QString &message)
+    {
+        if (m_problem.isEmpty())
+            m_problem = message;
+        return false;
+    }
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+
+    QString decodeText(const char *s, int n) const
+    {
+        // entities and character references are ASCII in either encoding
+        QString raw = m_utf8 ? QString::fromUtf8(s, n) : Cp1252::decode(s, n);
+        if (!memchr(s, '&', size_t(n)))
+            return raw;
+        QString out;
+        out.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const QChar c = raw.at(i);
+            if (c != u'&') {
+                out += c;
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(u';', i + 1);
+            if (semi < 0 || semi - i > 12) {
+                out += c;
+                continue;
+            }
+            const QStringView ent = QStringView(raw).mid(i + 1, semi - i - 1);
+            char32_t code = 0;
+            bool known = true;
+            if (ent == u"amp") code = '&';
+            else if (ent == u"lt") code = '<';
+            else if (ent == u"gt") code = '>';
+            else if (ent == u"quot") code = '"';
+            else if (ent == u"apos") code = '\'';
+            else if (ent.startsWith(u'#')) {
+                bool ok = false;
+                const uint v = (ent.size() > 1 && (ent[1] == u'x' || ent[1] == u'X')) ? ent.mid(2).toUInt(&ok, 16)
+                                                                                       : ent.mid(1).toUInt(&ok, 10);
+                known = ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
+                code = v;
+            } else {
+                known = false;
+            }
+            if (!known) {
+                out += c;
+                continue;
+            }
+            if (code > 0xFFFF) {
+                out += QChar(QChar::highSurrogate(code));
+                out += QChar(QChar::lowSurrogate(code));
+            } else {
+                out += QChar(char16_t(code));
+            }
+            i = semi;
+        }
+        return out;
+    }
+
+    // A name or value from the file as a message may show it.
+    QString shown(const char *s, int n) const
+    {
+        // a few bytes per shown character are enough, whatever the encoding
+        const int cut = std::min(n, MessageText::kShownChars * 8);
+        QString text = MessageText::excerpt(decodeText(s, cut));
+        if (cut < n && !text.endsWith(u'…'))
+            text += u'…';
+        return text;
+    }
+    QString shown(const QByteArray &bytes) const { return shown(bytes.constData(), int(bytes.size())); }
+
+    // Skips "<?...?>", "<!--...-->" and "<!...>"; false at a normal tag.
+    bool skipMarkup()
+    {
+        if (m_end - m_p >= 2 && m_p[1] == '?') {
+            const char *e = static_cast<const char *>(memmem(m_p, size_t(m_end - m_p), "?>", 2));
+            m_p = e ? e + 2 : m_end;
+            return true;
+        }
+        if (m_end - m_p >= 4 && std::memcmp(m_p, "<!--", 4) == 0) {
+            const char *e = static_cast<const char *>(memmem(m_p, size_t(m_end - m_p), "-->", 3));
+            m_p = e ? e + 3 : m_end;
+            return true;
+        }
+        if (m_end - m_p >= 2 && m_p[1] == '!') {
+            const char *e = static_cast<const char *>(memchr(m_p, '>', size_t(m_end - m_p)));
+            m_p = e ? e + 1 : m_end;
+            return true;
+        }
+        return false;
+    }
+
+    // Reads one tag starting at '<'. Attribute names may hold any character but
+    // blanks, '=' and '>' (a slash too, as in Empfaenger/Absender).
+    bool readTag(QByteArray *name, std::vector<Attr> *attrs, bool *closing, bool *selfClosing)
+    {
+        attrs->clear();
+        *closing = *selfClosing = false;
+        ++m_p; // '<'
+        if (m_p < m_end && *m_p == '/') {
+            *closing = true;
+            ++m_p;
+        }
+        const char *n = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/')
+            ++m_p;
+        if (m_p == n)
+            return fail(tr("ein Element ohne Namen"));
+        *name = QByteArray::fromRawData(n, int(m_p - n));
+        while (true) {
+            skipSpace();
+            if (m_p >= m_end)
+                return fail(tr("die Datei endet mitten in einem Element"));
+            if (*m_p == '>') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p == '/') {
+                const char *q = m_p + 1;
+                while (q < m_end && isSpace(*q))
+                    ++q;
+                if (q < m_end && *q == '>') {
+                    *selfClosing = true;
+                    m_p = q + 1;
+                    return true;
+                }
+            }
+            const char *an = m_p;
+            while (m_p < m_end && !isSpace(*m_p) && *m_p != '=' && *m_p != '>')
+                ++m_p;
+            const int anLen = int(m_p - an);
+            skipSpace();
+            if (anLen == 0 || m_p >= m_end || *m_p != '=')
+                return fail(tr("ein Attribut ohne Wert in <%1>").arg(shown(*name)));
+            ++m_p;
+            skipSpace();
+            if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+                return fail(tr("ein Attributwert ohne Anführungszeichen in <%1>").arg(shown(*name)));
+            const char quote = *m_p++;
+            const char *v = m_p;
+            const char *e = static_cast<const char *>(memchr(m_p, quote, size_t(m_end - m_p)));
+            if (!e)
+                return fail(tr("die Datei endet mitten in einem Attributwert"));
+            m_p = e + 1;
+            attrs->push_back({an, anLen, v, int(e - v)});
+        }
+    }
+
+    // Moves to the next tag, skipping text and markup. False at the end.
+    bool nextTag()
+    {
+        while (true) {
+            const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                m_p = m_end;
+                return false;
+            }
+            m_p = lt;
+            if (!skipMarkup())
+                return true;
+        }
+    }
+
+    static bool nameIs(const QByteArray &n, const char *s) { return n == QByteArray::fromRawData(s, int(std::strlen(s))); }
+    static bool attrIs(const Attr &a, const char *s)
+    {
+        const size_t len = std::strlen(s);
+        return size_t(a.nameLen) == len && std::memcmp(a.name, s, len) == 0;
+    }
+
+    void readProlog()
+    {
+        const char *p = m_p;
+        if (m_end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+            m_utf8 = true;
+            m_p += 3;
+            return;
+        }
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (m_end - p >= 5 && std::memcmp(p, "<?xml", 5) == 0) {
+            const char *e = static_cast<const char *>(memmem(p, size_t(m_end - p), "?>", 2));
+            const QByteArray decl = QByteArray(p, int((e ? e : m_end) - p)).toLower();
+            const int enc = decl.indexOf("encoding");
+            if (enc >= 0) {
+                const QByteArray rest = decl.mid(enc + 8).trimmed();
+                if (rest.startsWith('=')) {
+                    const QByteArray v = rest.mid(1).trimmed();
+                    m_utf8 = v.startsWith("\"utf-8") || v.startsWith("'utf-8") || v.startsWith("\"utf8") || v.startsWith("'utf8");
+                }
+            }
+        }
+    }
+
+    bool columnFromField(const std::vector<Attr> &attrs, RawColumn *col)
+    {
+        QByteArray type, subtype;
+        QString fieldName;
+        bool haveName = false;
+        for (const Attr &a : attrs) {
+            if (attrIs(a, "attrname")) {
+                col->attrName = QByteArray(a.value, a.valueLen);
+                col->column.name = decodeText(a.value, a.valueLen);
+                haveName = true;
+            } else if (attrIs(a, "fieldname")) {
+                fieldName = decodeText(a.value, a.valueLen);
+            } else if (attrIs(a, "fieldtype")) {
+                type = QByteArray(a.value, a.valueLen);
+            } else if (attrIs(a, "SUBTYPE")) {
+                subtype = QByteArray(a.value, a.valueLen);
+            } else if (attrIs(a, "WIDTH")) {
+                col->column.width = QByteArray(a.value, a.valueLen).toInt();
+            }
+        }
+        if (!haveName || col->column.name.isEmpty())
+            return fail(tr("eine Spalte ohne Namen"));
+        // the attribute keeps the file's spelling; the field its real name
+        if (!fieldName.isEmpty())
+            col->column.name = fieldName;
+        const QByteArray t = type.toLower();
+        if (t == "i4" || t == "i2" || t == "i1" || t == "i8" || t == "ui1" || t == "ui2" || t == "ui4" || t == "ui8") {
+            col->kind = ColumnKind::Integer;
+            col->column.type = FieldType::Integer;
+        } else if (t == "date") {
+            col->kind = ColumnKind::Date;
+            col->column.type = FieldType::Date;
+        } else if (t == "datetime") {
+            col->kind = ColumnKind::DateTime;
+            col->column.type = FieldType::Date;
+        } else if (t == "boolean") {
+            col->kind = ColumnKind::Boolean;
+            col->column.type = FieldType::Boolean;
+        } else if (t == "r8" || t == "r4" || t == "fixed" || t == "fixedfmt") {
+            col->kind = ColumnKind::Float;
+            col->column.type = FieldType::Currency;
+        } else {
+            col->kind = ColumnKind::Text;
+            col->column.type = FieldType::String;
+        }
+        Q_UNUSED(subtype);
+        return true;
+    }
+
+    bool convert(const RawColumn &col, const char *s, int n, Value *out, int rowNumber)
+    {
+        if (n == 0) {
+            *out = Value();
+            return true;
+        }
+        switch (col.kind) {
+        case ColumnKind::Text:
+            *out = Value::text(decodeText(s, n));
+            return true;
+        case ColumnKind::Integer: {
+            // plain digits are the rule; anything else takes the careful way
+            int i = (s[0] == '-') ? 1 : 0;
+            qint64 v = 0;
+            bool plain = n > i && n - i <= 10;
+            for (int k = i; plain && k < n; ++k) {
+                if (s[k] < '0' || s[k] > '9')
+                    plain = false;
+                else
+                    v = v * 10 + (s[k] - '0');
+            }
+            bool ok = plain;
+            if (plain) {
+                if (i)
+                    v = -v;
+            } else {
+                v = QByteArray::fromRawData(s, n).trimmed().toLongLong(&ok);
+            }
+            if (ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+                *out = Value::integer(qint32(v));
+                return true;
+            }
+            break;
+        }
+        case ColumnKind::Date:
+        case ColumnKind::DateTime: {
+            if (n >= 8) {
+                int y = 0, m = 0, d = 0;
+                bool digits = true;
+                for (int i = 0; i < 8; ++i)
+                    digits = digits && s[i] >= '0' && s[i] <= '9';
+                if (digits && (n == 8 || col.kind == ColumnKind::DateTime)) {
+                    y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
+                    m = (s[4] - '0') * 10 + (s[5] - '0');
+                    d = (s[6] - '0') * 10 + (s[7] - '0');
+                    const QDate date(y, m, d);
+                    if (date.isValid()) {
+                        *out = Value::date(date);
+                        return true;
+                    }
+                }
+            }
+            break;
+        }
+        case ColumnKind::Boolean: {
+            const QByteArray v = QByteArray::fromRawData(s, n).trimmed().toUpper();
+            if (v == "TRUE" || v == "1") {
+                *out = Value::boolean(true);
+                return true;
+            }
+            if (v == "FALSE" || v == "0") {
+                *out = Value::boolean(false);
+                return true;
+            }
+            break;
+        }
+        case ColumnKind::Float: {
+            qint64 v = 0;
+            if (Money::fromPacketText(QString::fromLatin1(s, n).trimmed(), &v)) {
+                *out = Value::money(v);
+                return true;
+            }
+            break;
+        }
+        }
+        return fail(tr("der Wert „%1“ in Zeile %2 passt nicht zum Feld „%3“")
+                        .arg(shown(s, n))
+                        .arg(rowNumber)
+                        .arg(MessageText::excerpt(col.column.name)));
+    }
+
+    int findColumn(const Attr &a, int hint)
+    {
+        // rows list their attributes in column order: the hint is nearly always right
+        const int n = int(m_columns.size());
+        if (hint < n) {
+            const QByteArray &name = m_columns[size_t(hint)].attrName;
+            if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0)
+                return hint;
+        }
+        if (m_indexedColumns != n) {
+            m_indexedColumns = n;
+            m_columnOfAttr.clear();
+            for (int c = n - 1; c >= 0; --c) // the first column of a name wins
+                m_columnOfAttr.insert(m_columns[size_t(c)].attrName, c);
+        }
+        return m_columnOfAttr.value(QByteArray::fromRawData(a.name, a.nameLen), -1);
+    }
+
+    static std::vector<int> numberList(const Attr &a)
+    {
+        std::vector<int> out;
+        const auto parts = QByteArray(a.value, a.valueLen).simplified().split(' ');
+        for (const QByteArray &p : parts) {
+            bool ok = false;
+            const uint v = p.toUInt(&ok);
+            if (ok)
+                out.push_back(int(std::min<uint>(v, 0x7FFFFFFF)));
+        }
+        return out;
+    }
+
+    // Length of the well-formed UTF-8 sequence at p, or 0 when there is none
+    // (overlong forms, surrogates and code points beyond U+10FFFF are not).
+    static int utf8SequenceLength(const unsigned char *p, const unsigned char *end)
+    {
+        const unsigned char b = *p;
+        if (b < 0x80)
+            return 1;
+        int len = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0)
+                lo = 0xA0;
+            else if (b == 0xED)
+                hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0)
+                lo = 0x90;
+            else if (b == 0xF4)
+                hi = 0x8F;
+        } else {
+            return 0;
+        }
+        if (end - p < len || p[1] < lo || p[1] > hi)
+            return 0;
+        for (int k = 2; k < len; ++k) {
+            if (p[k] < 0x80 || p[k] > 0xBF)
+                return 0;
+        }
+        return len;
+    }
+
+    // A file that says it is UTF-8 but is not (typically Windows-1252 with a
+    // copied prolog) would lose every umlaut to a replacement character.
+    bool checkUtf8()
+    {
+        const auto *begin = reinterpret_cast<const unsigned char *>(m_begin);
+        const auto *end = reinterpret_cast<const unsigned char *>(m_end);
+        for (const unsigned char *p = begin; p < end;) {
+            if (*p < 0x80) {
+                ++p;
+                continue;
+            }
+            const int len = utf8SequenceLength(p, end);
+            if (len > 0) {
+                p += len;
+                continue;
+            }
+            QString bytes;
+            for (const unsigned char *q = p; q < end && q < p + 4 && (q == p || *q >= 0x80); ++q)
+                bytes += MessageText::byte(*q);
+            const qsizetype offset = p - begin;
+            const qsizetype line = std::count(begin, p, '\n') + 1;
+            return fail(tr("sie ist als UTF-8 gekennzeichnet, enthält aber bei Byte %1 (Zeile %2) ungültiges UTF-8 (%3); "
+                           "vielleicht ist sie in Windows-1252 geschrieben")
+                            .arg(offset + 1)
+                            .arg(line)
+                            .arg(bytes));
+        }
+        return true;
+    }
+
+    bool parseDocument(DataPacket *out)
+    {
+        readProlog();
+        if (m_utf8 && !checkUtf8())
+            return false;
+        QByteArray name;
+        std::vector<Attr> attrs;
+        bool closing = false, selfClosing = false;
+        if (!nextTag())
+            return fail(tr("die Datei ist leer oder enthält kein XML"));
+        if (!readTag(&name, &attrs, &closing, &selfClosing))
+            return false;
+        if (closing || !nameIs(name, "DATAPACKET"))
+            return fail(tr("das Element DATAPACKET fehlt"));
+        if (selfClosing)
+            return fail(tr("das Element METADATA fehlt"));
+
+        enum class Where { Packet, Metadata, Fields, RowData, Done } where = Where::Packet;
+        bool sawMetadata = false, sawRowData = false, sawFields = false;
+        std::vector<int> changeLog;
+        std::vector<RawRow> rows;
+        bool logged = false;
+        int depthUnknown = 0;
+        std::unordered_set<QString> columnNames; // case-folded
+
+        while (where != Where::Done) {
+            if (!nextTag())
+                return fail(tr("die Datei ist unvollständig (das Ende von DATAPACKET fehlt)"));
+            if (!readTag(&name, &attrs, &closing, &selfClosing))
+                return false;
+            if (depthUnknown > 0) { // inside an element we do not know: skip it whole
+                if (closing)
+                    --depthUnknown;
+                else if (!selfClosing)
+                    ++depthUnknown;
+                continue;
+            }
+            switch (where) {
+            case Where::Packet:
+                if (closing) {
+                    if (!nameIs(name, "DATAPACKET"))
+                        return fail(tr("unerwartetes </%1>").arg(shown(name)));
+                    where = Where::Done;
+                } else if (nameIs(name, "METADATA")) {
+                    if (sawMetadata || sawRowData)
+                        return fail(tr("die Spaltenbeschreibung (METADATA) kommt mehr als einmal vor"));
+                    sawMetadata = true;
+                    if (!selfClosing)
+                        where = Where::Metadata;
+                } else if (nameIs(name, "ROWDATA")) {
+                    if (!sawFields)
+                        return fail(tr("die Spaltenbeschreibung (METADATA) fehlt"));
+                    sawRowData = true;
+                    if (!selfClosing)
+                        where = Where::RowData;
+                } else if (!selfClosing) {
+                    depthUnknown = 1;
+                }
+                break;
+            case Where::Metadata:
+                if (closing) {
+                    where = Where::Packet;
+                } else if (nameIs(name, "FIELDS")) {
+                    if (sawFields)
+                        return fail(tr("die Spaltenbeschreibung (FIELDS) kommt mehr als einmal vor"));
+                    sawFields = true;
+                    if (!selfClosing)
+                        where = Where::Fields;
+                } else if (nameIs(name, "PARAMS")) {
+                    for (const Attr &a : attrs) {
+                        if (attrIs(a, "DEFAULT_ORDER")) {
+                            for (int v : numberList(a)) {
+                                const int c = (v & 0x3FFF) - 1;
+                                if (c >= 0)
+                                    out->defaultOrder.push_back(c);
+                            }
+                        } else if (attrIs(a, "PRIMARY_KEY") || attrIs(a, "UNIQUE_KEY")) {
+                            for (int v : numberList(a)) {
+                                if ((v & 0x3FFF) >= 1)
+                                    out->uniqueKey.push_back((v & 0x3FFF) - 1);
+                            }
+                        } else if (attrIs(a, "CHANGE_LOG")) {
+                            changeLog = numberList(a);
+                        }
+                    }
+                    if (!selfClosing)
+                        depthUnknown = 1;
+                } else if (!selfClosing) {
+                    depthUnknown = 1;
+                }
+                break;
+            case Where::Fields:
+                if (closing) {
+                    where = Where::Metadata;
+                } else if (nameIs(name, "FIELD")) {
+                    if (m_columns.size() >= size_t(kMaxColumns))
+                        return fail(tr("sie beschreibt mehr als %1 Spalten; so viele hat keine Tabelle des Programms")
+                                        .arg(QLocale(QLocale::German).toString(kMaxColumns)));
+                    RawColumn col;
+                    if (!columnFromField(attrs, &col))
+                        return false;
+                    if (!columnNames.insert(col.column.name.toCaseFolded()).second)
+                        return fail(tr("die Spalte „%1“ kommt zweimal vor").arg(MessageText::excerpt(col.column.name)));
+                    m_columns.push_back(std::move(col));
+                    if (!selfClosing)
+                        depthUnknown = 1; // nested datasets are not ours
+                } else if (!selfClosing) {
+                    depthUnknown = 1;
+                }
+                break;
+            case Where::RowData:
+                if (closing) {
+                    where = Where::Packet;
+                } else if (nameIs(name, "ROW")) {
+                    RawRow row;
+                    row.values.resize(m_columns.size());
+                    int hint = 0;
+                    for (const Attr &a : attrs) {
+                        if (attrIs(a, "RowState")) {
+                            row.state = QByteArray(a.value, a.valueLen).trimmed().toInt();
+                            if (row.state != 0)
+                                logged = true;
+                            continue;
+                        }
+                        const int c = findColumn(a, hint);
+                        if (c < 0)
+                            continue; // an attribute without a column carries nothing we can keep
+                        hint = c + 1;
+                        if (!convert(m_columns[size_t(c)], a.value, a.valueLen, &row.values[size_t(c)], int(rows.size()) + 1))
+                            return false;
+                        if (row.state & 8) {
+                            row.present.resize(m_columns.size());
+                            row.present[size_t(c)] = true;
+                        }
+                    }
+                    rows.push_back(std::move(row));
+                    if (!selfClosing)
+                        depthUnknown = 1;
+                } else if (!selfClosing) {
+                    depthUnknown = 1;
+                }
+                break;
+            case Where::Done:
+                break;
+            }
+        }
+        if (!sawMetadata || !sawFields)
+            return fail(tr("die Spaltenbeschreibung (METADATA) fehlt"));
+
+        for (RawColumn &c : m_columns)
+            out->columns.push_back(c.column);
+        for (int c : out->defaultOrder) {
+            if (size_t(c) >= out->columns.size())
+                out->defaultOrder.clear();
+        }
+        for (int c : out->uniqueKey) {
+            if (size_t(c) >= out->columns.size())
+                out->uniqueKey.clear();
+        }
+        if (!logged) {
+            out->rows.reserve(rows.size());
+            for (RawRow &r : rows)
+                out->rows.push_back(std::move(r.values));
+            return true;
+        }
+        DatapacketChangeLog::resolve(rows, changeLog, out);
+        return true;
+    }
+
+    const char *m_begin;
+    const char *m_p;
+    const char *m_end;
+    QHash<QByteArray, int> m_columnOfAttr;
+    int m_indexedColumns = 0;
+    bool m_utf8 = false;
+    QString m_problem;
+    std::vector<RawColumn> m_columns;
+};
+
+bool typesFit(FieldType program, FieldType file)
+{
+    return program == file;
+}
+
+QString typeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer: return tr("Ganzzahl");
+    case FieldType::String: return tr("Text");
+    case FieldType::Date: return tr("Datum");
+    case FieldType::Boolean: return tr("Ja/Nein");
+    case FieldType::Currency: return tr("Währung");
+    }
+    return QString();
+}
+
+} // namespace
+
+namespace Datapacket {
+
+bool parse(const QByteArray &bytes, DataPacket *out, QString *problem)
+{
+    *out = DataPacket();
+    Reader reader(bytes);
+    if (!reader.run(out, problem)) {
+        *out = DataPacket();
+        return false;
+    }
+    return true;
+}
+
+bool apply(Table &table, DataPacket &&packet, QString *problem)
+{
+    const int unique = table.uniqueKey();
+    const std::vector<int> defaultOrder = table.defaultOrder();
+    std::vector<FieldDef> fields = table.fields();
+    // columns kept from an earlier file are not the program's own: drop them
+    const size_t known = size_t(table.definedFieldCount());
+    fields.resize(known);
+    std::vector<int> fieldOfColumn(packet.columns.size(), -1);
+
+    if (known == 0) {
+        for (size_t c = 0; c < packet.columns.size(); ++c) {
+            const PacketColumn &col = packet.columns[c];
+            fields.push_back({col.name, col.type, col.type == FieldType::String ? col.width : 0, false, col.type});
+            fieldOfColumn[c] = int(c);
+        }
+    } else {
+        for (size_t f = 0; f < known; ++f) {
+            int found = -1;
+            for (size_t c = 0; c < packet.columns.size(); ++c) {
+                if (packet.columns[c].name.compare(fields[f].name, Qt::CaseInsensitive) == 0) {
+                    found = int(c);
+                    break;
+                }
+            }
+            if (fields[f].computed) {
+                if (found >= 0)
+                    fieldOfColumn[size_t(found)] = -2; // its column is carried, its values are not
+                continue;
+            }
+            if (found < 0) {
+                if (problem)
+                    *problem = tr("das Feld „%1“ fehlt").arg(fields[f].name);
+                return false;
+            }
+            if (!typesFit(fields[f].type, packet.columns[size_t(found)].type)) {
+                if (problem)
+                    *problem = tr("das Feld „%1“ hat den Typ %2 statt %3")
+                                   .arg(fields[f].name, typeName(packet.columns[size_t(found)].type), typeName(fields[f].type));
+                return false;
+            }
+            fieldOfColumn[size_t(found)] = int(f);
+        }
+        // columns the program does not know are kept, so nothing is lost on the next write
+        for (size_t c = 0; c < packet.columns.size(); ++c) {
+            if (fieldOfColumn[c] != -1)
+                continue;
+            const PacketColumn &col = packet.columns[c];
+            fields.push_back({col.name, col.type, col.type == FieldType::String ? col.width : 0, false, col.type});
+            fieldOfColumn[c] = int(fields.size()) - 1;
+        }
+    }
+
+    // file order: the file's columns, then fields the file lacks (computed ones)
+    std::vector<int> fileOrder;
+    std::vector<bool> placed(fields.size(), false);
+    for (size_t c = 0; c < packet.columns.size(); ++c) {
+        int f = fieldOfColumn[c];
+        if (f == -2) {
+            for (size_t k = 0; k < known; ++k) {
+                if (fields[k].computed && fields[k].name.compare(packet.columns[c].name, Qt::CaseInsensitive) == 0)
+                    f = int(k);
+            }
+        }
+        if (f >= 0 && !placed[size_t(f)]) {
+            fileOrder.push_back(f);
+            placed[size_t(f)] = true;
+        }
+    }
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (!placed[f])
+            fileOrder.push_back(int(f));
+    }
+
+    // each row is put into field order through one spare buffer that takes
+    // the place of the row before it: no allocation per row
+    const size_t width = fields.size();
+    Row spare;
+    for (Row &src : packet.rows) {
+        if (spare.size() != width)
+            spare.assign(width, Value());
+        else
+            std::fill(spare.begin(), spare.end(), Value());
+        for (size_t c = 0; c < src.size() && c < fieldOfColumn.size(); ++c) {
+            if (fieldOfColumn[c] >= 0)
+                spare[size_t(fieldOfColumn[c])] = std::move(src[c]);
+        }
+        src.swap(spare);
+    }
+    std::vector<Row> rows = std::move(packet.rows);
+
+    table.setFields(std::move(fields), std::move(fileOrder));
+    table.setDefinedFieldCount(int(known));
+    if (known == 0) {
+        if (packet.uniqueKey.size() == 1)
+            table.setUniqueKey(fieldOfColumn[size_t(packet.uniqueKey.front())]);
+        std::vector<int> order;
+        for (int c : packet.defaultOrder)
+            order.push_back(fieldOfColumn[size_t(c)]);
+        table.setDefaultOrder(order);
+    } else {
+        table.setUniqueKey(unique);
+        table.setDefaultOrder(defaultOrder);
+    }
+    table.setRows(std::move(rows));
+    return true;
+}
+
+} // namespace Datapacket

@@ -1,0 +1,364 @@
+#include "core/Datapacket.h"
+
+#include "core/Cp1252.h"
+#include "core/FileErrors.h"
+#include "core/Money.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Characters below 0x80 that are written as references.
+bool needsEscape(char16_t c)
+{
+    switch (c) {
+    case '&': case '<': case '>': case '"': case '\'': case '\r': case '\n': case '\t': case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendSpecial(QByteArray &out, const QString &text, qsizetype *i)
+{
+    const char16_t c = text.at(*i).unicode();
+    if (QChar::isHighSurrogate(c) && *i + 1 < text.size() && QChar::isLowSurrogate(text.at(*i + 1).unicode())) {
+        // one reference for the whole character, not one per half
+        out += "&#" + QByteArray::number(QChar::surrogateToUcs4(c, text.at(*i + 1).unicode())) + ';';
+        ++*i;
+        return;
+    }
+    switch (c) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '"': out += "&quot;"; return;
+    case '\'': out += "&apos;"; return;
+    case '\r': out += "&#013;"; return;
+    case '\n': out += "&#010;"; return;
+    case '\t': out += "&#009;"; return;
+    case '\\': out += "&#092;"; return;
+    default: break;
+    }
+    const int b = Cp1252::byteFor(c);
+    if (b >= 0)
+        out += char(b);
+    else // outside the code page: a character reference keeps it (readers accept them)
+        out += "&#" + QByteArray::number(uint(c)) + ';';
+}
+
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    // Plain characters (ASCII, Latin-1 letters) are copied straight into the
+    // buffer; everything else is rare and goes the long way.
+    const qsizetype n = text.size();
+    const QChar *src = text.constData();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype start = out.size();
+        if (out.capacity() < start + (n - i))
+            out.reserve(std::max(out.capacity() * 2, start + (n - i) + 64));
+        out.resize(start + (n - i));
+        char *dst = out.data() + start;
+        char *p = dst;
+        for (; i < n; ++i) {
+            const char16_t c = src[i].unicode();
+            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF))
+                *p++ = char(c);
+            else
+                break;
+        }
+        out.resize(start + (p - dst));
+        if (i < n) {
+            appendSpecial(out, text, &i);
+            ++i;
+        }
+    }
+}
+
+// The rows of a file written straight into the buffer: room is made once per
+// value, not once per piece.
+class RowWriter
+{
+public:
+    explicit RowWriter(QByteArray &out) : m_out(out), m_len(out.size()) {}
+    char *room(qsizetype n)
+    {
+        if (m_len + n > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_len + n + 4096));
+        return m_out.data() + m_len;
+    }
+    void done(const char *end) { m_len = end - m_out.constData(); }
+    void append(const char *s, qsizetype n)
+    {
+        char *p = room(n);
+        std::memcpy(p, s, size_t(n));
+        m_len += n;
+    }
+    void append(const QByteArray &b) { append(b.constData(), b.size()); }
+    // As appendEscaped() does it; no character takes more than ten bytes.
+    void appendText(const QString &text)
+    {
+        const qsizetype n = text.size();
+        char *p = room(n * 10);
+        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = src[i];
+            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF)) {
+                *p++ = char(c);
+                continue;
+            }
+            const char *named = nullptr;
+            switch (c) {
+            case '&': named = "&amp;"; break;
+            case '<': named = "&lt;"; break;
+            case '>': named = "&gt;"; break;
+            case '"': named = "&quot;"; break;
+            case '\'': named = "&apos;"; break;
+            case '\r': named = "&#013;"; break;
+            case '\n': named = "&#010;"; break;
+            case '\t': named = "&#009;"; break;
+            case '\\': named = "&#092;"; break;
+            default: break;
+            }
+            if (named) {
+                const size_t len = std::strlen(named);
+                std::memcpy(p, named, len);
+                p += len;
+                continue;
+            }
+            uint code = c;
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+                code = QChar::surrogateToUcs4(c, src[i + 1]); // one reference for the whole character
+                ++i;
+            } else if (const int b = Cp1252::byteFor(c); b >= 0) {
+                *p++ = char(b);
+                continue;
+            }
+            *p++ = '&';
+            *p++ = '#';
+            p = std::to_chars(p, p + 8, code).ptr;
+            *p++ = ';';
+        }
+        done(p);
+    }
+    void finish() { m_out.resize(m_len); }
+
+private:
+    QByteArray &m_out;
+    qsizetype m_len;
+};
+
+// An amount as the file writes it (Money::toPacketText), without temporary
+// strings for every amount below 10^12 euros.
+char *writeMoney(char *p, qint64 v)
+{
+    const bool negative = v < 0;
+    const quint64 a = negative ? quint64(0) - quint64(v) : quint64(v);
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, a / 10000).ptr;
+    unsigned frac = unsigned(a % 10000);
+    if (frac) {
+        *p++ = '.';
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int d = digits - 1; d >= 0; --d) {
+            p[d] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += digits;
+    }
+    return p;
+}
+
+const char *fieldTypeText(FieldType t)
+{
+    switch (t) {
+    case FieldType::Integer: return "i4";
+    case FieldType::String: return "string";
+    case FieldType::Date: return "date";
+    case FieldType::Boolean: return "boolean";
+    case FieldType::Currency: return "r8";
+    }
+    return "string";
+}
+
+} // namespace
+
+namespace Datapacket {
+
+QByteArray serialize(const Table &table)
+{
+    const auto &fields = table.fields();
+    const auto &order = table.fileOrder();
+    QByteArray out;
+    out.reserve(256 + table.storedRowCount() * 64 * int(std::max<size_t>(1, fields.size() / 4)));
+    out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+    std::vector<QByteArray> attrNames;
+    attrNames.reserve(order.size());
+    // A name that cannot stand as an attribute name is written with '_' in
+    // place of the odd characters (the real name goes into fieldname); a
+    // number makes it differ from every other column's attribute.
+    std::vector<QString> attrNameOf(fields.size());
+    QSet<QString> taken;
+    auto plain = [](const QString &name) {
+        QString a = name;
+        for (QChar &ch : a) {
+            if (QStringView(u" \t\r\n!#$%()*?=<>\"'&").contains(ch))
+                ch = u'_';
+        }
+        return a;
+    };
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (plain(fields[f].name) == fields[f].name && fields[f].name != u"RowState") {
+            attrNameOf[f] = fields[f].name;
+            taken.insert(fields[f].name.toCaseFolded());
+        }
+    }
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (!attrNameOf[f].isEmpty())
+            continue;
+        const QString base = plain(fields[f].name) + (fields[f].name == u"RowState" ? QStringLiteral("_") : QString());
+        QString candidate = base;
+        for (int n = 2; taken.contains(candidate.toCaseFolded()) || candidate.compare(u"RowState", Qt::CaseInsensitive) == 0; ++n)
+            candidate = base + QLatin1Char('_') + QString::number(n);
+        attrNameOf[f] = candidate;
+        taken.insert(candidate.toCaseFolded());
+    }
+    for (int f : order) {
+        const FieldDef &def = fields[size_t(f)];
+        const QString attrName = attrNameOf[size_t(f)];
+        QByteArray attr;
+        appendEscaped(attr, attrName);
+        attrNames.push_back(attr);
+        const FieldType type = def.computed ? def.fileType : def.type;
+        out += "<FIELD attrname=\"" + attr + '"';
+        if (attrName != def.name) {
+            out += " fieldname=\"";
+            appendEscaped(out, def.name);
+            out += '"';
+        }
+        out += QByteArray(" fieldtype=\"") + fieldTypeText(type) + '"';
+        if (type == FieldType::String)
+            out += " WIDTH=\"" + QByteArray::number(def.size > 0 ? def.size : 255) + '"';
+        else if (type == FieldType::Currency)
+            out += " SUBTYPE=\"Money\"";
+        out += "/>";
+    }
+    out += "</FIELDS><PARAMS";
+    auto columnNumber = [&](int field) {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == field)
+                return int(i) + 1;
+        return 0;
+    };
+    if (!table.defaultOrder().empty()) {
+        QByteArray nums;
+        for (int f : table.defaultOrder())
+            nums += (nums.isEmpty() ? "" : " ") + QByteArray::number(columnNumber(f));
+        out += " DEFAULT_ORDER=\"" + nums + '"';
+        if (table.uniqueKey() >= 0 && table.defaultOrder().size() == 1 && table.defaultOrder().front() == table.uniqueKey())
+            out += " PRIMARY_KEY=\"" + nums + '"';
+    }
+    out += "/></METADATA><ROWDATA>";
+    std::vector<QByteArray> attrPrefixes;
+    attrPrefixes.reserve(attrNames.size());
+    for (const QByteArray &a : attrNames)
+        attrPrefixes.push_back(' ' + a + "=\"");
+    RowWriter w(out);
+    for (int i = 0; i < table.storedRowCount(); ++i) {
+        const int slot = table.storedSlot(i);
+        w.append("<ROW", 4);
+        Value scratch;
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int f = order[k];
+            if (fields[size_t(f)].computed)
+                continue;
+            const Value &v = table.cell(slot, f, scratch);
+            if (v.isNull())
+                continue;
+            const QByteArray &prefix = attrPrefixes[k]; // ` Name="`
+            if (v.kind() == Value::Kind::Text) {
+                w.append(prefix);
+                w.appendText(v.rawText());
+                w.append("\"", 1);
+                continue;
+            }
+            if (v.kind() == Value::Kind::Integer
+                || (v.kind() == Value::Kind::Money && v.rawNumber() > -1000000000000000 && v.rawNumber() < 1000000000000000)) {
+                char *p = w.room(prefix.size() + 32);
+                std::memcpy(p, prefix.constData(), size_t(prefix.size()));
+                p += prefix.size();
+                p = v.kind() == Value::Kind::Integer ? std::to_chars(p, p + 24, v.rawNumber()).ptr : writeMoney(p, v.rawNumber());
+                *p++ = '"';
+                w.done(p);
+                continue;
+            }
+            w.append(prefix);
+            switch (v.kind()) {
+            case Value::Kind::Integer:
+            case Value::Kind::Text:
+                break;
+            case Value::Kind::Date: {
+                const QDate d = v.toDate();
+                if (d.year() >= 0 && d.year() <= 9999) {
+                    char buf[8];
+                    const int parts[3] = {d.year(), d.month(), d.day()};
+                    const int widths[3] = {4, 2, 2};
+                    int k = 0;
+                    for (int part = 0; part < 3; ++part) {
+                        int value = parts[part];
+                        for (int w = widths[part] - 1; w >= 0; --w) {
+                            buf[k + w] = char('0' + value % 10);
+                            value /= 10;
+                        }
+                        k += widths[part];
+                    }
+                    w.append(buf, 8);
+                } else {
+                    w.append(QByteArray::number(d.year()).rightJustified(4, '0')
+                             + QByteArray::number(d.month()).rightJustified(2, '0')
+                             + QByteArray::number(d.day()).rightJustified(2, '0'));
+                }
+                break;
+            }
+            case Value::Kind::Boolean:
+                if (v.rawNumber())
+                    w.append("TRUE", 4);
+                else
+                    w.append("FALSE", 5);
+                break;
+            case Value::Kind::Money:
+                w.append(Money::toPacketText(v.rawNumber()).toLatin1());
+                break;
+            case Value::Kind::Null:
+                break;
+            }
+            w.append("\"", 1);
+        }
+        w.append("/>", 2);
+    }
+    w.finish();
+    out += "</ROWDATA></DATAPACKET>\r\n";
+    return out;
+}
+
+bool write(const Table &table, QIODevice &device, QString *error)
+{
+    if (!FileErrors::writeAll(device, serialize(table))) {
+        if (error)
+            *error = FileErrors::reason(device);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Datapacket
