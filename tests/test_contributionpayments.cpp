@@ -425,3 +425,30 @@ TEST_F(PaymentsTest, ClosingTheWindowSwitchesTheNameSearchOff)
     EXPECT_FALSE(dm.ClientDataSet1->filtered());
     EXPECT_EQ(dm.ClientDataSet1->recordCount(), 4);
 }
+
+// A member grid sorted or filtered on the paid column follows a change of the
+// payment mode at once: the paid test depends on it.
+TEST_F(PaymentsTest, AViewOnThePaidColumnFollowsTheModeSwitch)
+{
+    TBeitragBuchenF window(dm, settings, prompts);
+    window.setMode(PaymentPeriods::Monthly);
+    pay(7, 2022, 3, PaymentPeriods::Quarterly); // 15.08.2022: quarter 3
+    Table &m = *dm.ClientDataSet1;
+    const int fId = m.fieldIndex(u"ID");
+    auto ids = [&]() {
+        std::vector<int> out;
+        for (int i = 0; i < m.recordCount(); ++i)
+            out.push_back(m.valueAt(i, fId).toInt());
+        return out;
+    };
+    m.setIndexFieldNames(QStringLiteral("BeitragAktuellBezahlt;ID")); // unpaid first
+    EXPECT_EQ(ids(), std::vector<int>({7, 8, 9, 10}));
+    window.setMode(PaymentPeriods::Quarterly);
+    EXPECT_EQ(ids(), std::vector<int>({8, 9, 10, 7}));
+
+    ASSERT_TRUE(m.setFilter(QStringLiteral("BeitragAktuellBezahlt = Falsch")));
+    m.setFiltered(true);
+    EXPECT_EQ(ids(), std::vector<int>({8, 9, 10}));
+    window.setMode(PaymentPeriods::Monthly);
+    EXPECT_EQ(ids(), std::vector<int>({7, 8, 9, 10}));
+}

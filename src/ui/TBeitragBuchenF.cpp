@@ -112,6 +112,8 @@ void TBeitragBuchenF::setMode(int value)
     m_filling = false;
     if (!m_settings.setZahlungszeitraum(int(m_mode)))
         m_prompts.error(m_settings.lastError());
+    // the paid column is worked out by the mode: views sorted or filtered on it follow
+    m_dm.members()->computedInputsChanged();
 }
 
 void TBeitragBuchenF::fillYears()
