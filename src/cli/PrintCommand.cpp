@@ -1,3 +1,4 @@
+#include "cli/DataFolder.h"
 #include "cli/PrintCommand.h"
 
 #include "core/Datapacket.h"
@@ -145,16 +146,9 @@ int runPrintCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 
     const QString folder = TDataModule1::defaultDataFolder();
     TDataModule1 dm(folder);
-    if (folder.isEmpty() || !QFileInfo::exists(dm.ClientDataSet1->fileName())) {
-        err << "Im Datenordner „" << QDir::toNativeSeparators(folder)
-            << "“ gibt es keine Mitgliederdatei. Bitte das Programm einmal starten.\n";
+    if (!loadDataFolder(dm, folder, {dm.ClientDataSet1}, err))
         return 1;
-    }
     QString error;
-    if (!dm.DatenLaden(&error) && !dm.ClientDataSet1->isActive()) {
-        err << error << "\n";
-        return 1;
-    }
     Table &classes = *dm.DataSetBeitragsklassen;
     if (list && QFileInfo::exists(classes.fileName()) && !Datapacket::load(classes, &error)) {
         err << error << "\n";

@@ -1,3 +1,4 @@
+#include "cli/DataFolder.h"
 #include "cli/SepaCommand.h"
 
 #include "core/Clock.h"
@@ -70,17 +71,10 @@ int runSepaCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 
     const QString folder = TDataModule1::defaultDataFolder();
     TDataModule1 dm(folder);
-    if (folder.isEmpty() || !QFileInfo::exists(dm.ClientDataSet1->fileName())) {
-        err << "Im Datenordner „" << QDir::toNativeSeparators(folder)
-            << "“ gibt es keine Mitgliederdatei. Bitte das Programm einmal starten.\n";
-        return 1;
-    }
-    QString error;
     // the run needs the members and the payments; an unreadable booking file does not stop it
-    if (!dm.DatenLaden(&error) && (!dm.ClientDataSet1->isActive() || !dm.ClientDataBetrag2->isActive())) {
-        err << error << "\n";
+    if (!loadDataFolder(dm, folder, {dm.ClientDataSet1, dm.ClientDataBetrag2}, err))
         return 1;
-    }
+    QString error;
 
     SettingsStore settings;
     SepaRun::Order order;
