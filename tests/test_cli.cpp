@@ -2,6 +2,8 @@
 #include "Printers.h"
 
 #include <QFile>
+#include "CliRunner.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -9,19 +11,9 @@
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliRun cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(GILDORA_CLI), args);
-    p.waitForFinished(30000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return runCli(args);
 }
 
 const QByteArray kBookings =
