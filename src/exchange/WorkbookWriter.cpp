@@ -56,7 +56,9 @@ bool container(const QByteArray &workbookStream, QByteArray *out, QString *probl
         const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
         *out = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
     }
-    gsf_output_close(memory);
+    // closing the compound file closed its sink as well
+    if (!gsf_output_is_closed(memory))
+        gsf_output_close(memory);
     g_object_unref(memory);
     if (!ok && problem)
         *problem = QStringLiteral("Die Arbeitsmappe konnte nicht zusammengestellt werden.");
