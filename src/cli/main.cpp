@@ -1,3 +1,4 @@
+#include "cli/ExportCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -52,6 +53,21 @@ const char kHelp[] =
     "                 sonst wie eingestellt (6 und 2)\n"
     "      --quer     Mitgliederliste im Querformat\n"
     "\n"
+    "  gildora-cli export mitglieder|buchungen --format csv|txt|html|xls --ziel DATEI\n"
+    "                   [--felder F1,F2,...] [--trenner tab|semikolon|komma]\n"
+    "                   [--kennzeichner doppelt|einfach|keins] [--ohne-titel]\n"
+    "                   [--filter AUSDRUCK] [--order FELDER]\n"
+    "      Exportiert die Mitglieder oder Buchungen wie die Fenster \"Mitglieder exportieren\"\n"
+    "      und \"Buchungsdaten exportieren\" (Windows-1252, CR LF; xls: Excel 97-2003).\n"
+    "      --format   csv (Komma, doppelte Anführungszeichen), txt, html oder xls\n"
+    "      --felder   Felder in dieser Reihenfolge (Feldnamen wie bei table); sonst bei\n"
+    "                 Mitgliedern die im Hauptfenster sichtbaren Spalten, bei Buchungen alle;\n"
+    "                 xls enthält immer alle Felder der Tabelle\n"
+    "      --trenner, --kennzeichner  nur für txt (Vorgabe: Komma, doppelte Anführungszeichen)\n"
+    "      --ohne-titel  ohne Zeile mit den Feldbezeichnungen (csv, txt, html)\n"
+    "      --filter   nur die Datensätze, auf die der Filterausdruck zutrifft\n"
+    "      --order    Sortierfelder, durch ; getrennt; sonst ID bzw. Buchungsnummer\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -88,6 +104,8 @@ int main(int argc, char **argv)
         return runPrintCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
+    if (command == QLatin1String("export"))
+        return runExportCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

@@ -15,6 +15,9 @@
 #include "ui/TBuchungF.h"
 #include "ui/TBuchungskontenF.h"
 #include "ui/TDatenEingebenF.h"
+#include "ui/TBuchungsexportF.h"
+#include "ui/TExportF.h"
+#include "ui/TMitgliederExportierenF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
@@ -24,6 +27,8 @@
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
 #include "ui/TkontosaldoF.h"
+
+#include <QAction>
 
 // The windows are made in the program's fixed order, with one difference:
 // the data module and the record rules come right after the about box,
@@ -62,6 +67,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
     statistik = new TStatistikF(*dm, owner);
+    exportF = new TExportF(*dm, columns, prompts, owner);
+    mitgliederExportieren = new TMitgliederExportierenF(*dm, columns, prompts, owner);
+    buchungsexport = new TBuchungsexportF(*dm, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -101,6 +109,18 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
                      sammelloeschen->grid()};
     mainForm->attach(*dm, *rules, actions);
+
+    // the exports write what the tables show at that moment (the arrears
+    // window's filter included)
+    beitragssaum->setExport([this]() { exportF->exec(); });
+    const auto hook = [this](const QString &menu, const QString &entry, std::function<void()> open) {
+        QAction *a = mainForm->action(menu, entry);
+        QObject::connect(a, &QAction::triggered, mainForm.get(), std::move(open));
+        a->setEnabled(true);
+    };
+    hook(QStringLiteral("Programm"), QStringLiteral("Daten exportieren"), [this]() { exportF->exec(); });
+    hook(QStringLiteral("Mitglieder"), QStringLiteral("Exportieren"), [this]() { mitgliederExportieren->exec(); });
+    hook(QStringLiteral("Buchungen"), QStringLiteral("Buchungen exportieren"), [this]() { buchungsexport->exec(); });
 }
 
 Program::~Program()

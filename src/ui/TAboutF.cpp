@@ -38,5 +38,8 @@ QString TAboutF::noticesText()
         "Geändert: auf die Spalten PLZ und Ort reduziert, Großkunden-/Organisationseinträge entfernt, "
         "Duplikate entfernt, sortiert.\n\n"
         "Bankleitzahlen: Quelle: Deutsche Bundesbank (Bankleitzahlendatei, Stand September 2025), unverändert.\n\n"
-        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3.");
+        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3."
+        "\n\n"
+        "libgsf (https://gitlab.gnome.org/GNOME/libgsf) und GLib (https://gitlab.gnome.org/GNOME/glib) für "
+        "Excel-Dateien, lizenziert unter der GNU Lesser General Public License, Version 2.1.");
 }
