@@ -143,6 +143,8 @@ TEST_F(PrintWindowsTest, PrintDialogOpensThePreviewWhichPagesAndSwitchesOrientat
             EXPECT_EQ(preview->pageCount(), 2);
             auto *label = child<QLabel>(preview, "LSeite");
             EXPECT_EQ(label->text(), QStringLiteral("Seite 1 von 2"));
+            // the list was read apart from the table's cursor
+            EXPECT_EQ(currentId(), cursorId);
 
             // a member added while the preview is open: paging keeps the layout
             ASSERT_TRUE(m.append());
@@ -187,8 +189,6 @@ TEST_F(PrintWindowsTest, PrintDialogOpensThePreviewWhichPagesAndSwitchesOrientat
     EXPECT_TRUE(previewSeen);
     EXPECT_FALSE(dialog.isVisible()); // closed with its preview
     EXPECT_EQ(settings.titelMitgliederDruck(), QStringLiteral("Kölner Mitglieder"));
-    // the list was read apart from the table's cursor and selection
-    EXPECT_EQ(currentId(), cursorId);
     EXPECT_TRUE(m.filtered());
     EXPECT_FALSE(m.controlsDisabled());
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();

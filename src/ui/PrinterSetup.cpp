@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <cmath>
+
 PrinterSetup::PrinterSetup()
 {
     selectDefault();
@@ -43,7 +45,9 @@ bool PrinterSetup::change(QWidget *parent)
 
 void PrinterSetup::applyPage(PrintJob &job) const
 {
-    QPageLayout layout = m_printer->pageLayout();
-    layout.setOrientation(QPageLayout::Portrait);
-    job.setPortraitSize(layout.fullRectPixels(PrintJob::kDpi).size());
+    // from millimetres: Qt's pixel sizes go through whole points, which makes A4 4958 pixels wide, not 4961
+    const QSizeF mm = m_printer->pageLayout().pageSize().size(QPageSize::Millimeter);
+    const auto pixels = [](double v) { return int(std::lround(v / 25.4 * PrintJob::kDpi)); };
+    const QSize size(pixels(mm.width()), pixels(mm.height()));
+    job.setPortraitSize(size.width() <= size.height() ? size : size.transposed());
 }
