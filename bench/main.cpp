@@ -572,15 +572,10 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
         });
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        if (!keepFilesIn.isEmpty()) { // the full club's first round only
-            const Measure &printed = r["print member list (N, PDF)"];
-            char perPage[64];
-            std::snprintf(perPage, sizeof perPage, "%.2f", printed.count > 0 ? printed.median() / double(printed.count) : 0.0);
-            out.notes.push_back("print member list (N, PDF): " + std::to_string(printed.count) + " pages, " + perPage +
-                                " ms CPU per page (median run, layout included), peak memory grew by " +
+        if (!keepFilesIn.isEmpty()) // the full club's first round only
+            out.notes.push_back("print member list (N, PDF): peak memory grew by " +
                                 std::to_string((after.ru_maxrss - before.ru_maxrss) / 1024) + " MiB, PDF " +
                                 std::to_string(QFileInfo(pdf).size() / 1024) + " KiB");
-        }
     }
 
     // the member selections of the evaluation, statistics and mass-deletion windows

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -532,4 +533,57 @@ TEST_F(PrintInProgramTest, MenuEntriesOpenThePrintWindows)
     labels->trigger();
     EXPECT_EQ(labelTitle, QStringLiteral("Etikettendruck"));
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();
+}
+
+// The printer setup lays the list out anew (it may bring another page);
+// zooming keeps the layout; a resized window refits the page to its width.
+TEST_F(PrintWindowsTest, PrinterSetupLaysOutAnewAndAResizedWindowRefitsThePage)
+{
+    Table &m = *dm.ClientDataSet1;
+    bool layoutRequest = true;
+    PrinterSetup printer;
+    int dialogs = 0;
+    printer.dialog = [&](QPrinter &, QWidget *) {
+        ++dialogs;
+        return true;
+    };
+    MemberList::Source source;
+    source.members = &m;
+    source.titles = columns.titles();
+    source.ticked[kId] = source.ticked[kNachname] = true;
+    TVorschauMitgliederF preview(source, layoutRequest, prompts, printer);
+    const MemberList::Layout first = preview.layout();
+    EXPECT_TRUE(layoutRequest);
+
+    ASSERT_TRUE(m.append());
+    m.setInteger(u"ID", 99);
+    m.setString(u"Nachname", QStringLiteral("Überaus-Langer-Doppelname-von-und-zu-Hohenzollern"));
+    ASSERT_TRUE(m.post());
+    preview.zoomOut();
+    EXPECT_FALSE(layoutRequest);
+    EXPECT_EQ(preview.layout().widths, first.widths);
+    QTest::mouseClick(child<QToolButton>(&preview, "BDruckerEinrichten"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_GT(preview.layout().widths[kNachname], first.widths[kNachname]);
+    EXPECT_EQ(child<QLabel>(&preview, "LDrucker")->text(), printer.label());
+
+    // closing asks the next preview for a new layout
+    preview.nextPage();
+    EXPECT_FALSE(layoutRequest);
+    preview.reject();
+    EXPECT_TRUE(layoutRequest);
+
+    TVorschauMitgliederF fitted(source, layoutRequest, prompts, printer);
+    const int smallest = fitted.minimumSizeHint().width();
+    fitted.resize(smallest, 800);
+    fitted.show();
+    QTest::qWait(200);
+    const double narrow = fitted.scale();
+    // the tools fit a small screen
+    EXPECT_LT(smallest, 1000);
+    fitted.resize(smallest + 600, 800);
+    QTest::qWait(200);
+    EXPECT_GT(fitted.scale(), narrow * 1.3);
+    EXPECT_NEAR(fitted.pageImage().width(), fitted.findChild<QScrollArea *>()->viewport()->width() - 24, 3);
+    fitted.close();
 }

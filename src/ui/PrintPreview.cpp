@@ -103,10 +103,10 @@ void PrintPreview::build()
         m_orientation = toolButton(this, tools, QStringLiteral("Hochformat/Querformat"), "BHochQuer");
     }
     tools->addStretch();
+    auto *close = toolButton(this, tools, QStringLiteral("Schließen"), "BSchliessen");
+    // below the page, so that the tools fit a narrow window
     m_printerLabel = new QLabel(this);
     m_printerLabel->setObjectName(QStringLiteral("LDrucker"));
-    tools->addWidget(m_printerLabel);
-    auto *close = toolButton(this, tools, QStringLiteral("Schließen"), "BSchliessen");
 
     m_view = new QLabel;
     m_view->setObjectName(QStringLiteral("Seite"));
@@ -119,6 +119,7 @@ void PrintPreview::build()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
     layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_printerLabel);
     resize(m_tools.fit == Fit::WholePage ? 720 : 820, 900);
 
     // a window being resized is refitted once it has settled
