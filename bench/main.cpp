@@ -557,8 +557,7 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
         run("print member list (N, PDF)", nullptr, [&] {
             PrintJob job;
             MemberList::Print print(source);
-            print.attach(job);
-            job.setPageCount(1000000);
+            print.attach(job); // the page count follows the layout, past the first guess of 100
             int pages = 0;
             const auto draw = job.onDraw;
             job.onDraw = [&](int page, Canvas &canvas) {

@@ -251,7 +251,8 @@ TEST(MemberListLayout, OneMemberMoreThanAPageHoldsGivesASecondPage)
     job.drawPage(1, canvas);
     ASSERT_EQ(print.layout().rowsPerPage, 28);
     EXPECT_FALSE(job.stopped());
-    EXPECT_EQ(job.pageCount(), 100);
+    // laid out, the job knows its pages before the last one is drawn
+    EXPECT_EQ(job.pageCount(), 2);
     EXPECT_NE(canvas.find(QStringLiteral("N28")), nullptr);
     EXPECT_EQ(canvas.find(QStringLiteral("N29")), nullptr);
     canvas.clear();

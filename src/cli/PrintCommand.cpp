@@ -207,12 +207,10 @@ int runPrintCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         source.columns = columns ? *columns : (settings.spaltenEtiketten() > 0 ? settings.spaltenEtiketten() : 2);
         source.rows = std::clamp(source.rows, 1, 20);
         source.columns = std::clamp(source.columns, 1, 3);
+        Labels::attach(job, source);
+        const auto draw = job.onDraw;
         job.onDraw = [&](int page, Canvas &canvas) {
-            const Labels::PageOutcome o = Labels::drawPage(page, job.pageSize(), canvas, source);
-            if (o.last) {
-                job.stop();
-                job.setPageCount(o.pageCount);
-            }
+            draw(page, canvas);
             pages = page;
         };
         if (!job.printToPdf(pdf, QStringLiteral("Etikettendruck"), &error)) {

@@ -65,4 +65,14 @@ PageOutcome drawPage(int page, QSize pageSize, Canvas &canvas, const Source &sou
     return out;
 }
 
+void attach(PrintJob &job, const Source &source)
+{
+    job.onDraw = [&job, &source](int page, Canvas &canvas) {
+        const PageOutcome o = drawPage(page, job.pageSize(), canvas, source);
+        job.setPageCount(o.pageCount);
+        if (o.last)
+            job.stop();
+    };
+}
+
 } // namespace Labels

@@ -6,6 +6,7 @@
 #include <vector>
 
 class Canvas;
+class PrintJob;
 class RecordRef;
 class RecordView;
 class Table;
@@ -48,5 +49,9 @@ struct PageOutcome
 
 // Draws page n (from 1). A page beyond the last shows the last one.
 PageOutcome drawPage(int page, QSize pageSize, Canvas &canvas, const Source &source);
+// The labels as a print job: its page count follows the members (also
+// beyond its first guess), and it stops after the last page. The source
+// must outlive the job's use.
+void attach(PrintJob &job, const Source &source);
 
 } // namespace Labels

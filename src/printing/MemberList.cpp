@@ -195,8 +195,11 @@ bool drawPage(int page, QSize pageSize, Canvas &canvas, const Source &source, co
     const double bottom = 0.95 * pageSize.height();
     canvas.setTextColor(Qt::black);
     // a page too small for one row still shows one member per page
-    int i = std::max(0, page - 1) * std::max(1, l.rowsPerPage);
-    for (; i < count; ++i) {
+    const int perPage = std::max(1, l.rowsPerPage);
+    int i = std::max(0, page - 1) * perPage;
+    // rounding on odd page sizes must not let a page take a row of the next one
+    const int end = std::min(count, i + perPage);
+    for (; i < end; ++i) {
         const RecordRef member = source.selection->record(i);
         y = walkRow(l, pageSize.width(), y, [&](int c, int x, int yy) {
             canvas.setBold(bold(c));
@@ -215,15 +218,29 @@ bool drawPage(int page, QSize pageSize, Canvas &canvas, const Source &source, co
     return i >= count;
 }
 
+int pageCount(const Layout &l, int members)
+{
+    const int perPage = std::max(1, l.rowsPerPage);
+    return std::max(1, (members + perPage - 1) / perPage);
+}
+
+void followTable(RecordView &view, const Table &members)
+{
+    view.setOrder(members.indexFieldNames());
+    // the table took this filter, so the view takes it too
+    view.setFilter(members.filtered() ? members.filter() : QString(), members.filterCaseInsensitive());
+    view.update();
+}
+
 void Print::attach(PrintJob &job)
 {
     job.onDraw = [this, &job](int page, Canvas &canvas) {
-        if (m_layoutRequested)
+        if (*m_flag)
             m_layout = computeLayout(job.pageSize(), job.orientation(), canvas, m_source);
-        if (drawPage(page, job.pageSize(), canvas, m_source, m_layout)) {
+        const bool last = drawPage(page, job.pageSize(), canvas, m_source, m_layout);
+        job.setPageCount(pageCount(m_layout, m_source.selection ? m_source.selection->count() : 0));
+        if (last)
             job.stop();
-            job.setPageCount(page);
-        }
     };
 }
 

@@ -66,25 +66,37 @@ std::array<bool, kColumns> debitListColumns(const std::array<bool, kColumns> &cu
 Layout computeLayout(QSize page, PrintJob::Orientation orientation, Canvas &canvas, const Source &source);
 // Draws page n (from 1) with a layout. True when the selection ends on this page.
 bool drawPage(int page, QSize pageSize, Canvas &canvas, const Source &source, const Layout &layout);
+// The pages a selection of that many members fills with a layout (at least 1).
+int pageCount(const Layout &layout, int members);
+// The selection a list prints: the member table's current filter and order,
+// read apart from the table's cursor.
+void followTable(RecordView &view, const Table &members);
 
 // The list as a print job: lays out while the layout request is set (on
 // every page drawn), and stops the job on the page where the members end.
+// The job's page count follows the layout, so a list longer than the
+// job's first guess of pages is printed whole.
 class Print
 {
 public:
-    explicit Print(Source source) : m_source(std::move(source)) {}
+    // layoutRequest: a flag shared by the previews of a run; null keeps one of its own.
+    explicit Print(Source source, bool *layoutRequest = nullptr)
+        : m_source(std::move(source)), m_flag(layoutRequest ? layoutRequest : &m_ownFlag)
+    {
+    }
     // Takes the job's drawing events; the job keeps a pointer to this.
     void attach(PrintJob &job);
-    void requestLayout() { m_layoutRequested = true; }
-    void clearLayoutRequest() { m_layoutRequested = false; }
-    bool layoutRequested() const { return m_layoutRequested; }
+    void requestLayout() { *m_flag = true; }
+    void clearLayoutRequest() { *m_flag = false; }
+    bool layoutRequested() const { return *m_flag; }
     const Layout &layout() const { return m_layout; }
     Source &source() { return m_source; }
 
 private:
     Source m_source;
     Layout m_layout;
-    bool m_layoutRequested = true;
+    bool m_ownFlag = true;
+    bool *m_flag;
 };
 
 } // namespace MemberList

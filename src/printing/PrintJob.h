@@ -87,6 +87,18 @@ public:
     void setOrientation(Orientation o) { m_orientation = o; }
     int pageCount() const { return m_pageCount; }
     void setPageCount(int n) { m_pageCount = n; }
+    // The whole page of the selected printer, portrait, in printer pixels at 600 dpi.
+    void setPortraitSize(QSize size)
+    {
+        if (!size.isEmpty())
+            m_portrait = size;
+    }
+    // Drawing starts over (a new orientation): no stop, the first guess of pages.
+    void restart(int pageCount = 100)
+    {
+        m_stopped = false;
+        m_pageCount = pageCount;
+    }
     // No page follows the one being drawn.
     void stop() { m_stopped = true; }
     bool stopped() const { return m_stopped; }

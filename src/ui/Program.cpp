@@ -18,6 +18,8 @@
 #include "ui/TBuchungsexportF.h"
 #include "ui/TExportF.h"
 #include "ui/TMitgliederExportierenF.h"
+#include "ui/TDruckerDialogF.h"
+#include "ui/TEtikettendruckF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
@@ -70,14 +72,22 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     exportF = new TExportF(*dm, columns, prompts, owner);
     mitgliederExportieren = new TMitgliederExportierenF(*dm, columns, prompts, owner);
     buchungsexport = new TBuchungsexportF(*dm, prompts, owner);
+    druckerDialog = new TDruckerDialogF(*dm, settings, prompts, columns, owner);
+    etikettendruck = new TEtikettendruckF(*dm, settings, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
-    // printing and mailing the selection come with their windows: until then
-    // their buttons stay disabled (no hook is set)
+    // mailing the selection comes with its window: until then its button stays disabled
+    const auto printMembers = [this]() { druckerDialog->openMembers(); };
+    mitgliederAuswerten->setPrint(printMembers);
+    jubi->setPrint(printMembers);
+    austritte->setPrint(printMembers);
+    beitragssaum->setPrint(printMembers);
+    dtaus->setPrintList([this]() { druckerDialog->printDebitList(); });
+    druckerDialog->narrowMembers = [this]() { mitgliederAuswerten->exec(); };
     const auto editMember = [this]() { datenEingeben->exec(); };
     mitgliederAuswerten->openMember = editMember;
     mitgliederAuswerten->openBirthdays = [this]() { jubi->exec(); };
@@ -104,6 +114,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.leavers = [this]() { austritte->exec(); };
     actions.massDeletion = [this]() { sammelloeschen->exec(); };
     actions.statistics = [this]() { statistik->exec(); };
+    actions.printMemberLists = [this]() { druckerDialog->openMembers(true); };
+    actions.printLabels = [this]() { etikettendruck->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),

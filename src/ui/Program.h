@@ -34,6 +34,8 @@ class TStatistikF;
 class TExportF;
 class TMitgliederExportierenF;
 class TBuchungsexportF;
+class TDruckerDialogF;
+class TEtikettendruckF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -79,4 +81,6 @@ public:
     TExportF *exportF = nullptr;
     TMitgliederExportierenF *mitgliederExportieren = nullptr;
     TBuchungsexportF *buchungsexport = nullptr;
+    TDruckerDialogF *druckerDialog = nullptr;
+    TEtikettendruckF *etikettendruck = nullptr;
 };

@@ -233,6 +233,14 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Buchungen", "Buchungsjahr abschließen", bool(actions.closeYear));
     enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
     enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
+    const auto wire = [this](const char *entry, const std::function<void()> &f) {
+        QAction *a = action(QStringLiteral("Drucken"), QString::fromUtf8(entry));
+        if (f)
+            connect(a, &QAction::triggered, this, f);
+        a->setEnabled(bool(f));
+    };
+    wire("Mitgliedslisten", actions.printMemberLists);
+    wire("Etiketten drucken", actions.printLabels);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

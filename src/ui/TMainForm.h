@@ -65,6 +65,8 @@ public:
         std::function<void()> leavers;
         std::function<void()> massDeletion;
         std::function<void()> statistics;
+        std::function<void()> printMemberLists; // "Mitgliedslisten"
+        std::function<void()> printLabels;      // "Etiketten drucken"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;

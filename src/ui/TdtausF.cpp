@@ -107,8 +107,7 @@ TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
 
     auto *run = button(this, QStringLiteral("Datei erstellen"), "BDateiErstellen");
     m_sheet = button(this, QStringLiteral("Beiblatt drucken"), "BBeiblatt");
-    // the debit list comes with the member-list printing
-    auto *list = button(this, QStringLiteral("Liste drucken"), "BListe");
+    auto *list = m_list = button(this, QStringLiteral("Liste drucken"), "BListe");
     // the sheet accompanies a file written: there is none before the first run
     m_sheet->setEnabled(false);
     list->setEnabled(false);
@@ -163,8 +162,18 @@ TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
     connect(browse, &QPushButton::clicked, this, &TdtausF::onBrowse);
     connect(run, &QPushButton::clicked, this, &TdtausF::onDateiErstellen);
     connect(m_sheet, &QPushButton::clicked, this, &TdtausF::onBeiblatt);
+    connect(list, &QPushButton::clicked, this, [this]() {
+        if (m_printList)
+            m_printList();
+    });
     connect(help, &QPushButton::clicked, this, [this]() { openManual(m_prompts); });
     resize(760, 620);
+}
+
+void TdtausF::setPrintList(std::function<void()> f)
+{
+    m_printList = std::move(f);
+    m_list->setEnabled(bool(m_printList));
 }
 
 SepaRun::CreditorData TdtausF::creditorData() const

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class DataGrid;
 class Prompts;
 class QCheckBox;
@@ -31,6 +33,9 @@ public:
 
     // The creditor data as the fields show it.
     SepaRun::CreditorData creditorData() const;
+
+    // "Liste drucken": the member list of the members shown; the button is enabled once set.
+    void setPrintList(std::function<void()> f);
 
     // Closing stores the creditor data and shows every member again.
     void done(int result) override;
@@ -68,4 +73,6 @@ private:
     QComboBox *m_period = nullptr;
     DataGrid *m_grid = nullptr;
     QPushButton *m_sheet = nullptr;
+    QPushButton *m_list = nullptr;
+    std::function<void()> m_printList;
 };
