@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include "bookkeeping/BookingRules.h"
+#include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
@@ -20,6 +21,10 @@
 #include "ui/TMitgliederAuswertenF.h"
 #include "ui/TSammelloeschenF.h"
 #include "ui/TStatistikF.h"
+#include "printing/BookingList.h"
+#include "ui/TBuchungenAuswertenF.h"
+#include "ui/TDruckerDialogF1.h"
+#include "ui/TVorschauBuchungenF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
@@ -62,6 +67,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
     statistik = new TStatistikF(*dm, owner);
+    buchungenAuswerten = new TBuchungenAuswertenF(*dm, settings, prompts, owner);
+    druckerDialog1 = new TDruckerDialogF1(*dm, settings, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -76,6 +83,13 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     jubi->openMember = editMember;
     austritte->openMember = editMember;
     sammelloeschen->openMember = editMember;
+    previewBookings = [this, owner](const QStringList &fieldNames, const QString &title) {
+        TVorschauBuchungenF::open(*dm, prompts, fieldNames, title, owner);
+    };
+    // until the print dialog asks for fields and title: all eight under the stored title
+    const auto printAllBookings = [this]() { previewBookings(BookingList::fields(), settings.titelBuchungenDruck()); };
+    buchungenAuswerten->openBooking = [this]() { buchung->exec(); };
+    buchungenAuswerten->setPrintBookings(printAllBookings);
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -96,10 +110,13 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.leavers = [this]() { austritte->exec(); };
     actions.massDeletion = [this]() { sammelloeschen->exec(); };
     actions.statistics = [this]() { statistik->exec(); };
+    actions.evaluateBookings = [this]() { buchungenAuswerten->exec(); };
+    actions.printBookings = printAllBookings;
+    actions.printYearEnd = [this]() { druckerDialog1->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
-                     sammelloeschen->grid()};
+                     sammelloeschen->grid(), buchungenAuswerten->grid()};
     mainForm->attach(*dm, *rules, actions);
 }
 

@@ -3,7 +3,9 @@
 #include "core/MemberColumns.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class BookingRules;
@@ -31,6 +33,8 @@ class TJubiF;
 class TAustritteF;
 class TSammelloeschenF;
 class TStatistikF;
+class TBuchungenAuswertenF;
+class TDruckerDialogF1;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -73,4 +77,9 @@ public:
     TAustritteF *austritte = nullptr;
     TSammelloeschenF *sammelloeschen = nullptr;
     TStatistikF *statistik = nullptr;
+    TBuchungenAuswertenF *buchungenAuswerten = nullptr;
+    TDruckerDialogF1 *druckerDialog1 = nullptr;
+    // The booking list of the booking table's current view: the chosen
+    // booking fields (names as in the table) under the title.
+    std::function<void(const QStringList &fieldNames, const QString &title)> previewBookings;
 };

@@ -233,6 +233,15 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Buchungen", "Buchungsjahr abschließen", bool(actions.closeYear));
     enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
     enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
+    const auto hook = [this](const char *menu, const char *entry, const std::function<void()> &open) {
+        QAction *a = action(QString::fromUtf8(menu), QString::fromUtf8(entry));
+        a->setEnabled(bool(open));
+        if (open)
+            connect(a, &QAction::triggered, this, open);
+    };
+    hook("Buchungen", "Auswerten", actions.evaluateBookings);
+    hook("Drucken", "Buchungsdaten", actions.printBookings);
+    hook("Drucken", "Jahresabschluss", actions.printYearEnd);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

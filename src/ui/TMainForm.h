@@ -65,6 +65,9 @@ public:
         std::function<void()> leavers;
         std::function<void()> massDeletion;
         std::function<void()> statistics;
+        std::function<void()> evaluateBookings; // "Buchungen" -> "Auswerten"
+        std::function<void()> printBookings;    // "Drucken" -> "Buchungsdaten"
+        std::function<void()> printYearEnd;     // "Drucken" -> "Jahresabschluss"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
