@@ -409,7 +409,7 @@ TEST_F(BookingListTest, TwoColumnsAsWideAsTheirWidestTextPlus60)
     ASSERT_TRUE(first);
     EXPECT_EQ(std::make_tuple(first->x, first->y, first->font.name, first->font.height),
               std::make_tuple(250, 544, QStringLiteral("Arial"), 71));
-    const auto *amount = c.find(QStringLiteral("-500,00 €"));
+    const auto *amount = c.find(QStringLiteral("500,00 €")); // as booked, the marker says which way
     ASSERT_TRUE(amount);
     EXPECT_EQ(std::make_pair(amount->x, amount->y), std::make_pair(250 + dateWidth, 544));
     const auto *last = c.find(QStringLiteral("05.01.2021"));
