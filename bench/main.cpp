@@ -1355,6 +1355,8 @@ int main(int argc, char **argv)
         {"statistics (15 filters)", "", ReportRow::None},
         {"mass deletion (active members)", "", ReportRow::None},
         {"print member list (N, PDF)", "", ReportRow::None},
+        {"print booking list (B, PDF)", "", ReportRow::None},
+        {"print year-end statement (monthly, PDF)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -1422,6 +1424,11 @@ int main(int argc, char **argv)
     if (const auto it = full.ours.find("print member list (N, PDF)"); it != full.ours.end() && it->second.count > 0)
         std::printf("print member list (N, PDF): %lld pages laid out and drawn, %.3f ms per page\n", it->second.count,
                     it->second.median() / double(it->second.count));
+    for (const char *name : {"print booking list (B, PDF)", "print year-end statement (monthly, PDF)"}) {
+        if (const auto it = full.ours.find(name); it != full.ours.end() && it->second.count > 0)
+            std::printf("%s: %lld pages, %.3f ms per page\n", name, it->second.count,
+                        it->second.median() / double(it->second.count));
+    }
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 
