@@ -82,8 +82,13 @@ protected:
 TEST_F(BookingReportWindowTest, EvaluationFiltersSumsAndLetsGo)
 {
     TBuchungenAuswertenF window(dm, settings, prompts);
+    Drive::run(&window, [&]() { EXPECT_FALSE(w<QPushButton>(&window, "BDrucken")->isEnabled()); });
     int printed = 0;
     std::vector<int> seenByPrint;
+    window.printBookings = [&]() {
+        ++printed;
+        seenByPrint = viewNumbers(bookings());
+    };
     bool ran = false;
     Drive::run(&window, [&]() {
         ran = true;
@@ -99,7 +104,6 @@ TEST_F(BookingReportWindowTest, EvaluationFiltersSumsAndLetsGo)
                   (QStringList{QStringLiteral("Kasse"), QStringLiteral("Bank")}));
         EXPECT_TRUE(w<QComboBox>(&window, "EKategorie")->currentText().isEmpty());
         auto *drucken = w<QPushButton>(&window, "BDrucken");
-        EXPECT_FALSE(drucken->isEnabled());
 
         Drive::type(w<QLineEdit>(&window, "EEmpfAbs"), QStringLiteral("Müller's Laden"));
         w<QPushButton>(&window, "BAnzeigen")->click();
@@ -125,10 +129,6 @@ TEST_F(BookingReportWindowTest, EvaluationFiltersSumsAndLetsGo)
         w<QRadioButton>(&window, "RBAlle")->click();
         w<QPushButton>(&window, "BAnzeigen")->click();
 
-        window.setPrintBookings([&]() {
-            ++printed;
-            seenByPrint = viewNumbers(bookings());
-        });
         EXPECT_TRUE(drucken->isEnabled());
         drucken->click();
 

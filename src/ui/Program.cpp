@@ -89,7 +89,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     // until the print dialog asks for fields and title: all eight under the stored title
     const auto printAllBookings = [this]() { previewBookings(BookingList::fields(), settings.titelBuchungenDruck()); };
     buchungenAuswerten->openBooking = [this]() { buchung->exec(); };
-    buchungenAuswerten->setPrintBookings(printAllBookings);
+    buchungenAuswerten->printBookings = printAllBookings;
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };

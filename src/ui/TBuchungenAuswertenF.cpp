@@ -123,8 +123,8 @@ TBuchungenAuswertenF::TBuchungenAuswertenF(TDataModule1 &dm, SettingsStore &sett
     connect(anzeigen, &QPushButton::clicked, this, &TBuchungenAuswertenF::onAnzeigen);
     connect(alle, &QPushButton::clicked, this, [this]() { m_eval.AlleDaten(); });
     connect(m_bPrint, &QPushButton::clicked, this, [this]() {
-        if (m_printBookings)
-            m_printBookings();
+        if (printBookings)
+            printBookings();
     });
     connect(schliessen, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -145,12 +145,6 @@ TBuchungenAuswertenF::TBuchungenAuswertenF(TDataModule1 &dm, SettingsStore &sett
     resize(860, 560);
 }
 
-void TBuchungenAuswertenF::setPrintBookings(std::function<void()> f)
-{
-    m_printBookings = std::move(f);
-    m_bPrint->setEnabled(bool(m_printBookings));
-}
-
 void TBuchungenAuswertenF::showEvent(QShowEvent *event)
 {
     refill(m_kategorie, BookingEvaluation::categoryChoices(m_settings));
@@ -158,6 +152,7 @@ void TBuchungenAuswertenF::showEvent(QShowEvent *event)
     m_eval.onShow();
     m_alle->setChecked(true);
     showDates();
+    m_bPrint->setEnabled(bool(printBookings));
     QDialog::showEvent(event);
 }
 

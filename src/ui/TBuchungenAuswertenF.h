@@ -29,8 +29,9 @@ public:
     DataGrid *grid() const { return m_grid; }
     // The booking window on the booking double-clicked.
     std::function<void()> openBooking;
-    // Printing the bookings shown; the button is enabled once set.
-    void setPrintBookings(std::function<void()> f);
+    // Printing the bookings shown; the button is enabled when it is set as
+    // the window opens.
+    std::function<void()> printBookings;
 
     void done(int result) override;
 
@@ -44,7 +45,6 @@ private:
     SettingsStore &m_settings;
     Prompts &m_prompts;
     BookingEvaluation::Evaluation m_eval;
-    std::function<void()> m_printBookings;
 
     QLineEdit *m_text = nullptr;
     QLineEdit *m_empfAbs = nullptr;
