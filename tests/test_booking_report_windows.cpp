@@ -9,6 +9,7 @@
 #include "bookkeeping/BookingAccounts.h"
 #include "bookkeeping/YearEndSummary.h"
 #include "core/Money.h"
+#include "ui/DataGrid.h"
 #include "ui/PrintPreview.h"
 #include "ui/Program.h"
 #include "ui/TBuchungenAuswertenF.h"
@@ -89,6 +90,8 @@ TEST_F(BookingReportWindowTest, EvaluationFiltersSumsAndLetsGo)
         ++printed;
         seenByPrint = viewNumbers(bookings());
     };
+    int openedOn = 0;
+    window.openBooking = [&]() { openedOn = bookings().asInteger(u"Buchungsnummer"); };
     bool ran = false;
     Drive::run(&window, [&]() {
         ran = true;
@@ -131,6 +134,13 @@ TEST_F(BookingReportWindowTest, EvaluationFiltersSumsAndLetsGo)
 
         EXPECT_TRUE(drucken->isEnabled());
         drucken->click();
+
+        // a double click opens the booking window on the booking clicked
+        auto *grid = w<DataGrid>(&window, "DBGrid1");
+        const QPoint at = grid->visualRect(grid->model()->index(1, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(openedOn, 3);
 
         w<QPushButton>(&window, "BAlleDaten")->click();
         EXPECT_FALSE(bookings().filtered());
