@@ -485,8 +485,23 @@ TEST(BookingListColumns, UnknownFieldIsNamed)
     QString error;
     EXPECT_FALSE(BookingList::columnsOf({QStringLiteral("Datum"), QStringLiteral("Preis")}, &t, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("„Preis“"))) << error.toStdString();
-    EXPECT_TRUE(BookingList::columnsOf({QStringLiteral("sollhaben")}, &t, &error));
-    EXPECT_TRUE(t[4]);
+    const struct
+    {
+        QStringList names;
+        std::array<bool, BookingList::kColumns> ticked;
+    } cases[] = {
+        {{QStringLiteral("sollhaben")}, {false, false, false, false, true, false, false, false}},
+        {{QStringLiteral("Buchungsnr."), QStringLiteral("Empfänger"), QStringLiteral("Soll/Haben")},
+         {true, false, true, false, true, false, false, false}},
+        {{QStringLiteral("Nr."), QStringLiteral("E/A"), QStringLiteral("Empfaenger/Absender")},
+         {true, false, true, false, true, false, false, false}},
+        {BookingList::fields(), {true, true, true, true, true, true, true, true}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.names.join(u',').toStdString());
+        ASSERT_TRUE(BookingList::columnsOf(c.names, &t, &error)) << error.toStdString();
+        EXPECT_EQ(t, c.ticked);
+    }
 }
 
 } // namespace

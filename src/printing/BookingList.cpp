@@ -100,10 +100,18 @@ bool columnsOf(const QStringList &fieldNames, std::array<bool, kColumns> *ticked
 {
     std::array<bool, kColumns> out{};
     for (const QString &name : fieldNames) {
+        // the field name, or the column's heading or check-box caption
+        static const QStringList captions = {
+            QStringLiteral("Buchungsnr."), QStringLiteral("Datum"),   QStringLiteral("Empfänger"),
+            QStringLiteral("Buchungstext"), QStringLiteral("Soll/Haben"), QStringLiteral("Betrag"),
+            QStringLiteral("Kategorie"),   QStringLiteral("Bestandskonto"),
+        };
         int c = -1;
         for (int k = 0; k < kColumns && c < 0; ++k) {
-            if (fields().at(k).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-                c = k;
+            for (const QStringList *names : {&fields(), &headings(), &captions}) {
+                if (names->at(k).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                    c = k;
+            }
         }
         if (c < 0) {
             if (error)

@@ -23,7 +23,8 @@ constexpr int kColumns = 8;
 const QStringList &fields();
 // "Nr.", "Datum", "Empfänger/Absender", "Buchungstext", "E/A", "Betrag", "Kategorie", "Bestandskonto"
 const QStringList &headings();
-// The columns of the given booking field names (any case). False with a
+// The columns of the given booking field names (any case; a column's heading
+// or its check-box caption in the print dialog also names it). False with a
 // German message naming an unknown field.
 bool columnsOf(const QStringList &fieldNames, std::array<bool, kColumns> *ticked, QString *error);
 
