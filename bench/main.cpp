@@ -22,7 +22,11 @@
 #include "sepa/Pain008.h"
 #include "sepa/SepaRun.h"
 #include "core/MemberColumns.h"
+#include "bookkeeping/BookingEvaluation.h"
+#include "bookkeeping/YearEndSummary.h"
+#include "printing/BookingList.h"
 #include "printing/MemberList.h"
+#include "printing/YearEndStatement.h"
 #include "printing/PrintJob.h"
 
 #include <QCoreApplication>
@@ -576,6 +580,45 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             out.notes.push_back("print member list (N, PDF): peak memory grew by " +
                                 std::to_string((after.ru_maxrss - before.ru_maxrss) / 1024) + " MiB, PDF " +
                                 std::to_string(QFileInfo(pdf).size() / 1024) + " KiB");
+    }
+
+    // the booking list of every booking and the monthly year-end statement of
+    // the year, into PDF files; the count is the pages, so time per page is
+    // the case's time divided by it
+    if (run.wanted("print booking list (B, PDF)") || run.wanted("print year-end statement (monthly, PDF)")) {
+        QTemporaryDir printDir;
+        Table &b = *data.ClientDataSet5;
+        RecordView view(b);
+        view.setOrder(QStringLiteral("Buchungsnummer"));
+        view.update();
+        const QString listPdf = QDir(printDir.path()).filePath(QStringLiteral("buchungen.pdf"));
+        run("print booking list (B, PDF)", nullptr, [&] {
+            BookingList::Source source;
+            source.bookings = &b;
+            source.view = &view;
+            source.ticked.fill(true);
+            source.title = QStringLiteral("Buchungen");
+            BookingList::Print print(source);
+            PrintJob job;
+            job.setPageCount(1000000);
+            print.attach(job);
+            QString e;
+            if (!job.printToPdf(listPdf, source.title, &e))
+                die(e);
+            return (long long)job.pageCount();
+        });
+        const QString statementPdf = QDir(printDir.path()).filePath(QStringLiteral("abschluss.pdf"));
+        run("print year-end statement (monthly, PDF)", nullptr, [&] {
+            const BookingEvaluation::DateRange range = BookingEvaluation::dateRange(b);
+            YearEndSummary::Statement s = YearEndSummary::compute(b, view, range.earliest, range.latest, true,
+                                                                  {QStringLiteral("Kasse"), QStringLiteral("Bank")});
+            PrintJob job;
+            YearEndStatement::attach(job, s, QStringLiteral("Jahresabschluss"));
+            QString e;
+            if (!job.printToPdf(statementPdf, QStringLiteral("Jahresabschluss"), &e))
+                die(e);
+            return (long long)job.pageCount();
+        });
     }
 
     // the member selections of the evaluation, statistics and mass-deletion windows
@@ -1311,6 +1354,8 @@ int main(int argc, char **argv)
         {"statistics (15 filters)", "", ReportRow::None},
         {"mass deletion (active members)", "", ReportRow::None},
         {"print member list (N, PDF)", "", ReportRow::None},
+        {"print booking list (B, PDF)", "", ReportRow::None},
+        {"print year-end statement (monthly, PDF)", "", ReportRow::None},
     };
 
     auto ratioText = [](double a, double b) {
@@ -1378,6 +1423,11 @@ int main(int argc, char **argv)
     if (const auto it = full.ours.find("print member list (N, PDF)"); it != full.ours.end() && it->second.count > 0)
         std::printf("print member list (N, PDF): %lld pages laid out and drawn, %.3f ms per page\n", it->second.count,
                     it->second.median() / double(it->second.count));
+    for (const char *name : {"print booking list (B, PDF)", "print year-end statement (monthly, PDF)"}) {
+        if (const auto it = full.ours.find(name); it != full.ours.end() && it->second.count > 0)
+            std::printf("%s: %lld pages, %.3f ms per page\n", name, it->second.count,
+                        it->second.median() / double(it->second.count));
+    }
     for (const std::string &n : full.notes)
         std::printf("note: %s\n", n.c_str());
 

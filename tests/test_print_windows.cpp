@@ -490,8 +490,7 @@ TEST_F(PrintInProgramTest, MenuEntriesOpenThePrintWindows)
     ASSERT_TRUE(lists && labels);
     EXPECT_TRUE(lists->isEnabled());
     EXPECT_TRUE(labels->isEnabled());
-    // the booking list comes with its preview
-    EXPECT_FALSE(p->mainForm->action(QStringLiteral("Drucken"), QStringLiteral("Buchungsdaten"))->isEnabled());
+    EXPECT_TRUE(p->mainForm->action(QStringLiteral("Drucken"), QStringLiteral("Buchungsdaten"))->isEnabled());
     for (QWidget *w : std::initializer_list<QWidget *>{p->mitgliederAuswerten, p->jubi, p->austritte, p->beitragssaum})
         EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("BDrucken"))->isEnabled()) << w->objectName().toStdString();
 

@@ -1,4 +1,5 @@
 #include "cli/ExportCommand.h"
+#include "cli/BookingPrintCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -67,6 +68,20 @@ const char kHelp[] =
     "      --ohne-titel  ohne Zeile mit den Feldbezeichnungen (csv, txt, html)\n"
     "      --filter   nur die Datensätze, auf die der Filterausdruck zutrifft\n"
     "      --order    Sortierfelder, durch ; getrennt; sonst ID bzw. Buchungsnummer\n"
+    "  gildora-cli druck buchungsliste|jahresabschluss --pdf DATEI\n"
+    "                   [--von TT.MM.JJJJ] [--bis TT.MM.JJJJ] [--monatsweise] [--titel TEXT]\n"
+    "                   [--filter AUSDRUCK] [--felder F1,F2,...]\n"
+    "      Druckt die Buchungsliste (nach Buchungsnummer, mit \"Summe: \") oder den\n"
+    "      Jahresabschluss (Kategorien je Jahr oder Monat, am Ende die Salden der\n"
+    "      Bestandskonten) als PDF-Datei (A4, 600 dpi), Seiten wie in der Vorschau.\n"
+    "      --von, --bis  Datenbereich; beim Jahresabschluss sonst erste bis letzte Buchung\n"
+    "      --monatsweise Jahresabschluss je Monat statt je Jahr\n"
+    "      --titel    Überschrift; sonst die zuletzt für Buchungen verwendete\n"
+    "      --filter   nur die Buchungen, auf die der Filterausdruck zutrifft (Groß-/\n"
+    "                 Kleinschreibung egal), z. B. \"Kategorie = 'Mi*'\"\n"
+    "      --felder   Spalten der Buchungsliste, z. B. Datum,Betrag; sonst alle acht\n"
+    "                 (Buchungsnummer,Datum,Empfaenger/Absender,Buchungstext,SollHaben,\n"
+    "                 Betrag,Kategorie,Bestandskonto)\n"
     "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
@@ -100,6 +115,8 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == QLatin1String("table"))
         return runTableCommand(args, out, err);
+    if (command == QLatin1String("druck") && isBookingPrint(args))
+        return runBookingPrintCommand(args, out, err);
     if (command == QLatin1String("druck"))
         return runPrintCommand(args, out, err);
     if (command == QLatin1String("sepa"))

@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include "bookkeeping/BookingRules.h"
+#include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
@@ -25,6 +26,9 @@
 #include "ui/TMitgliederAuswertenF.h"
 #include "ui/TSammelloeschenF.h"
 #include "ui/TStatistikF.h"
+#include "ui/TBuchungenAuswertenF.h"
+#include "ui/TDruckerDialogF1.h"
+#include "ui/TVorschauBuchungenF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
@@ -74,6 +78,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     buchungsexport = new TBuchungsexportF(*dm, prompts, owner);
     druckerDialog = new TDruckerDialogF(*dm, settings, prompts, columns, owner);
     etikettendruck = new TEtikettendruckF(*dm, settings, prompts, owner);
+    buchungenAuswerten = new TBuchungenAuswertenF(*dm, settings, prompts, owner);
+    druckerDialog1 = new TDruckerDialogF1(*dm, settings, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -94,6 +100,13 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     jubi->openMember = editMember;
     austritte->openMember = editMember;
     sammelloeschen->openMember = editMember;
+    previewBookings = [this, owner](const QStringList &fieldNames, const QString &title) {
+        TVorschauBuchungenF::open(*dm, prompts, fieldNames, title, owner);
+    };
+    druckerDialog->previewBookings = previewBookings;
+    druckerDialog->narrowBookings = [this]() { buchungenAuswerten->exec(); };
+    buchungenAuswerten->openBooking = [this]() { buchung->exec(); };
+    buchungenAuswerten->printBookings = [this]() { druckerDialog->openBookings(); };
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -116,23 +129,21 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.statistics = [this]() { statistik->exec(); };
     actions.printMemberLists = [this]() { druckerDialog->openMembers(true); };
     actions.printLabels = [this]() { etikettendruck->exec(); };
+    actions.evaluateBookings = [this]() { buchungenAuswerten->exec(); };
+    actions.printBookings = [this]() { druckerDialog->openBookings(true); };
+    actions.printYearEnd = [this]() { druckerDialog1->exec(); };
+    actions.exportData = [this]() { exportF->exec(); };
+    actions.exportMembers = [this]() { mitgliederExportieren->exec(); };
+    actions.exportBookings = [this]() { buchungsexport->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
-                     sammelloeschen->grid()};
+                     sammelloeschen->grid(), buchungenAuswerten->grid()};
     mainForm->attach(*dm, *rules, actions);
 
     // the exports write what the tables show at that moment (the arrears
     // window's filter included)
     beitragssaum->setExport([this]() { exportF->exec(); });
-    const auto hook = [this](const QString &menu, const QString &entry, std::function<void()> open) {
-        QAction *a = mainForm->action(menu, entry);
-        QObject::connect(a, &QAction::triggered, mainForm.get(), std::move(open));
-        a->setEnabled(true);
-    };
-    hook(QStringLiteral("Programm"), QStringLiteral("Daten exportieren"), [this]() { exportF->exec(); });
-    hook(QStringLiteral("Mitglieder"), QStringLiteral("Exportieren"), [this]() { mitgliederExportieren->exec(); });
-    hook(QStringLiteral("Buchungen"), QStringLiteral("Buchungen exportieren"), [this]() { buchungsexport->exec(); });
 }
 
 Program::~Program()

@@ -3,7 +3,9 @@
 #include "core/MemberColumns.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class BookingRules;
@@ -36,6 +38,8 @@ class TMitgliederExportierenF;
 class TBuchungsexportF;
 class TDruckerDialogF;
 class TEtikettendruckF;
+class TBuchungenAuswertenF;
+class TDruckerDialogF1;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -83,4 +87,9 @@ public:
     TBuchungsexportF *buchungsexport = nullptr;
     TDruckerDialogF *druckerDialog = nullptr;
     TEtikettendruckF *etikettendruck = nullptr;
+    TBuchungenAuswertenF *buchungenAuswerten = nullptr;
+    TDruckerDialogF1 *druckerDialog1 = nullptr;
+    // The booking list of the booking table's current view: the chosen
+    // booking fields (names as in the table) under the title.
+    std::function<void(const QStringList &fieldNames, const QString &title)> previewBookings;
 };

@@ -233,14 +233,20 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Buchungen", "Buchungsjahr abschließen", bool(actions.closeYear));
     enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
     enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
-    const auto wire = [this](const char *entry, const std::function<void()> &f) {
-        QAction *a = action(QStringLiteral("Drucken"), QString::fromUtf8(entry));
-        if (f)
-            connect(a, &QAction::triggered, this, f);
-        a->setEnabled(bool(f));
+    const auto hook = [this](const char *menu, const char *entry, const std::function<void()> &open) {
+        QAction *a = action(QString::fromUtf8(menu), QString::fromUtf8(entry));
+        a->setEnabled(bool(open));
+        if (open)
+            connect(a, &QAction::triggered, this, open);
     };
-    wire("Mitgliedslisten", actions.printMemberLists);
-    wire("Etiketten drucken", actions.printLabels);
+    hook("Drucken", "Mitgliedslisten", actions.printMemberLists);
+    hook("Drucken", "Etiketten drucken", actions.printLabels);
+    hook("Buchungen", "Auswerten", actions.evaluateBookings);
+    hook("Drucken", "Buchungsdaten", actions.printBookings);
+    hook("Drucken", "Jahresabschluss", actions.printYearEnd);
+    hook("Programm", "Daten exportieren", actions.exportData);
+    hook("Mitglieder", "Exportieren", actions.exportMembers);
+    hook("Buchungen", "Buchungen exportieren", actions.exportBookings);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

@@ -67,6 +67,12 @@ public:
         std::function<void()> statistics;
         std::function<void()> printMemberLists; // "Mitgliedslisten"
         std::function<void()> printLabels;      // "Etiketten drucken"
+        std::function<void()> evaluateBookings; // "Buchungen" -> "Auswerten"
+        std::function<void()> printBookings;    // "Drucken" -> "Buchungsdaten"
+        std::function<void()> printYearEnd;     // "Drucken" -> "Jahresabschluss"
+        std::function<void()> exportData;       // "Programm" -> "Daten exportieren"
+        std::function<void()> exportMembers;    // "Mitglieder" -> "Exportieren"
+        std::function<void()> exportBookings;   // "Buchungen" -> "Buchungen exportieren"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
