@@ -1,3 +1,4 @@
+#include "cli/BackupCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -52,6 +53,17 @@ const char kHelp[] =
     "                 sonst wie eingestellt (6 und 2)\n"
     "      --quer     Mitgliederliste im Querformat\n"
     "\n"
+    "  gildora-cli sichern ZIELORDNER\n"
+    "      Sichert die Daten wie \"Datenbank sichern\": mitglieder20.xml, buchung23.xml,\n"
+    "      betrag2.xml, beitragsklassen.xml und einstellungen.reg in den Zielordner (wird\n"
+    "      angelegt). Alle fünf Dateien oder keine; vorhandene werden ersetzt.\n"
+    "\n"
+    "  gildora-cli zuruecklesen QUELLORDNER [--ja]\n"
+    "      Liest eine Sicherung zurück wie \"Zurücklesen\": erst werden alle fünf Dateien\n"
+    "      geprüft, dann die jetzigen Daten in \"Sicherungen\" im Datenordner aufbewahrt,\n"
+    "      dann Tabellen und Einstellungen ersetzt. Nicht bei laufendem Programm verwenden.\n"
+    "      --ja       ohne Rückfrage (sonst wird auf dem Terminal gefragt)\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -88,6 +100,12 @@ int main(int argc, char **argv)
         return runPrintCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
+    if (command == QLatin1String("sichern"))
+        return runBackupCommand(args, out, err);
+    if (command == QLatin1String("zuruecklesen")) {
+        QTextStream in(stdin);
+        return runRestoreCommand(args, out, err, in);
+    }
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "ui/Program.h"
 
 #include "bookkeeping/BookingRules.h"
+#include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
@@ -14,6 +15,8 @@
 #include "ui/TBuchungAbschlF.h"
 #include "ui/TBuchungF.h"
 #include "ui/TBuchungskontenF.h"
+#include "ui/TDatenSichernF.h"
+#include "ui/TZuruecksetzenF.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
@@ -39,6 +42,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     if (!mainForm->dataFolderError().isEmpty())
         return;
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
+    startTables = Backup::tableState(dm->dataFolder());
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
     bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
@@ -62,6 +66,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
     statistik = new TStatistikF(*dm, owner);
+    datenSichern = new TDatenSichernF(*dm, settings, prompts, owner);
+    zuruecksetzen = new TZuruecksetzenF(*dm, settings, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -76,6 +82,11 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     jubi->openMember = editMember;
     austritte->openMember = editMember;
     sammelloeschen->openMember = editMember;
+    datenSichern->restored = [this]() { mainForm->settingsRestored(); };
+    zuruecksetzen->endProgram = [this]() {
+        closingWorkSkipped = true;
+        mainForm->endWithoutClosingWork();
+    };
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -96,6 +107,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.leavers = [this]() { austritte->exec(); };
     actions.massDeletion = [this]() { sammelloeschen->exec(); };
     actions.statistics = [this]() { statistik->exec(); };
+    actions.backup = [this]() { datenSichern->exec(); };
+    actions.resetProgram = [this]() { zuruecksetzen->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
@@ -113,5 +126,18 @@ Program::~Program()
 
 bool Program::finish(QString *error)
 {
-    return !dm || dm->closeAll(error);
+    // after a reset the tables in memory are the club's old data: never write them back
+    if (closingWorkSkipped || !dm)
+        return true;
+    QString message;
+    const bool closed = dm->closeAll(&message);
+    QStringList messages;
+    if (!closed)
+        messages << message;
+    if (Backup::changedSince(startTables, dm->dataFolder())
+        && !Backup::automatic(*dm, settings, settings.anzahlSicherungen(), nullptr, &message))
+        messages << message;
+    if (error)
+        *error = messages.join(QLatin1Char('\n'));
+    return messages.isEmpty();
 }

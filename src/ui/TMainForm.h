@@ -65,6 +65,8 @@ public:
         std::function<void()> leavers;
         std::function<void()> massDeletion;
         std::function<void()> statistics;
+        std::function<void()> backup;       // "Datenbank sichern/zurücklesen"
+        std::function<void()> resetProgram; // "Programm zurücksetzen"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
@@ -90,6 +92,10 @@ public:
     void saveTimerTick();
     // The visible-column mask on the member grids, the labels and titles on all grids.
     void applyColumns();
+    // Takes up settings read back from a backup: labels, mask, widths, last numbers, order.
+    void settingsRestored();
+    // Ends the program without the closing steps of the window (after a reset).
+    void endWithoutClosingWork() { requestEnd(); }
 
 signals:
     // The program should end without the closing steps of the window.
@@ -126,6 +132,8 @@ private:
     void onAustritte();
     void onSammelloeschen();
     void onStatistik();
+    void onDatenbankSichern();
+    void onZuruecksetzen();
     void onSepaErstellen();
     std::vector<GridWidths *> widthGrids() const;
     void onBeenden();
