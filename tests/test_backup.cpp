@@ -331,7 +331,18 @@ TEST_F(BackupTest, AFailedBackupLeavesNoHalfFileAndKeepsTheEarlierOne)
         EXPECT_EQ(bytesOf(backupFile(name)), earlier[name]) << name.toStdString();
     EXPECT_EQ(QDir(backupDir).entryList(QDir::Files).size(), 4);
 
-    // a folder that cannot be written
+    // a folder that cannot be made
+    const QString blocked = files.dir.filePath(QStringLiteral("datei"));
+    writeBytes(blocked, "kein Ordner");
+    EXPECT_FALSE(Backup::write(dm(), files.settings, blocked + QStringLiteral("/Sicherung"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("kann nicht angelegt werden"))) << error.toStdString();
+    EXPECT_EQ(bytesOf(blocked), QByteArray("kein Ordner"));
+}
+
+TEST_F(BackupTest, ABackupIntoAFolderThatCannotBeWrittenLeavesNothingThere)
+{
+    makeClub({"klein", 3, 3, 3, 1});
+    QString error;
     const QString locked = files.dir.filePath(QStringLiteral("gesperrt"));
     ASSERT_TRUE(QDir().mkpath(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -548,7 +559,10 @@ TEST_F(BackupWindowTest, ResetEndsWithoutWritingBackAndTheNextStartIsFresh)
         Table &b = *p->dm->bookings();
         ASSERT_TRUE(b.append());
         b.setString(u"Buchungstext", QStringLiteral("Spende"));
-        ASSERT_TRUE(b.post());
+        b.setString(u"SollHaben", QStringLiteral("E"));
+        b.setString(u"Bestandskonto", QStringLiteral("Kasse"));
+        b.setMoney(u"Betrag", 500000);
+        ASSERT_TRUE(b.post()) << b.lastError().toStdString();
         ASSERT_GT(p->bookingRules->lastBuchungsID(), 0);
         const int ends = endSignals;
 
@@ -605,7 +619,10 @@ TEST_F(BackupWindowTest, ResetEndsWithoutWritingBackAndTheNextStartIsFresh)
     Table &b = *p->dm->bookings();
     ASSERT_TRUE(b.append());
     b.setString(u"Buchungstext", QStringLiteral("erste"));
-    ASSERT_TRUE(b.post());
+    b.setString(u"SollHaben", QStringLiteral("E"));
+    b.setString(u"Bestandskonto", QStringLiteral("Kasse"));
+    b.setMoney(u"Betrag", 10000);
+    ASSERT_TRUE(b.post()) << b.lastError().toStdString();
     EXPECT_EQ(b.asInteger(u"Buchungsnummer"), 1);
     // the postal-code look-up still works
     Table &plz = *p->dm->postalCodes();
@@ -623,7 +640,11 @@ TEST_F(BackupWindowTest, TheEndOfARunThatChangedDataLeavesAnAutomaticBackup)
         EXPECT_TRUE(Backup::automaticFolders(folder).isEmpty()); // nothing changed
     }
     {
-        auto p = club(settings);
+        auto p = start(settings);
+        Table &m = *p->dm->members();
+        ASSERT_TRUE(m.insert());
+        m.setString(u"Nachname", QStringLiteral("Weiß"));
+        ASSERT_TRUE(m.post());
         QString error;
         ASSERT_TRUE(p->finish(&error)) << error.toStdString();
     }

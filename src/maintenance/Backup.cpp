@@ -29,6 +29,7 @@ struct PendingFile
 {
     QString path;
     QByteArray bytes;
+    bool present = true; // false: a table file that could not be read, left out
 };
 
 std::vector<Table *> tablesOf(const TDataModule1 &dm)
@@ -80,9 +81,9 @@ bool collect(const TDataModule1 &dm, const SettingsStore &settings, const QStrin
     for (size_t i = 0; i < tables.size(); ++i) {
         PendingFile f{dir.filePath(names[int(i)]), {}};
         if (!tableBytes(*tables[i], &f.bytes, error)) {
-            if (skipUnreadable)
-                continue;
-            return false;
+            if (!skipUnreadable)
+                return false;
+            f.present = false;
         }
         files->push_back(std::move(f));
     }
@@ -97,6 +98,8 @@ bool writeFiles(const std::vector<PendingFile> &files, QString *error)
 {
     std::vector<std::unique_ptr<QSaveFile>> pending;
     for (const PendingFile &f : files) {
+        if (!f.present)
+            continue;
         auto out = std::make_unique<QSaveFile>(f.path);
         if (QFileInfo(f.path).isDir() || !out->open(QIODevice::WriteOnly) || !FileErrors::writeAll(*out, f.bytes)) {
             *error = writeError(f.path, FileErrors::reason(*out));
@@ -104,9 +107,9 @@ bool writeFiles(const std::vector<PendingFile> &files, QString *error)
         }
         pending.push_back(std::move(out));
     }
-    for (size_t i = 0; i < pending.size(); ++i) {
-        if (!pending[i]->commit()) {
-            *error = writeError(files[i].path, FileErrors::reason(*pending[i]));
+    for (const auto &out : pending) {
+        if (!out->commit()) {
+            *error = writeError(out->fileName(), FileErrors::reason(*out));
             return false;
         }
     }
@@ -261,7 +264,8 @@ bool safetyCopy(const TDataModule1 &dm, const SettingsStore &settings, const QSt
 {
     QString message;
     std::vector<PendingFile> files;
-    if (collect(dm, settings, QString(), &files, &message) && writeSafety(dm, files, why, folder, &message))
+    // a table file that cannot be read holds nothing to keep
+    if (collect(dm, settings, QString(), &files, &message, true) && writeSafety(dm, files, why, folder, &message))
         return true;
     if (error)
         *error = QStringLiteral("Die jetzigen Daten konnten nicht in „%1“ aufbewahrt werden.\n")
@@ -296,7 +300,7 @@ bool restore(TDataModule1 &dm, SettingsStore &settings, const QString &folder, Q
     // what is there now, kept where a wrong click can be undone
     std::vector<PendingFile> before;
     QString kept;
-    if (!collect(dm, settings, QString(), &before, &message)
+    if (!collect(dm, settings, QString(), &before, &message, true)
         || !writeSafety(dm, before, QStringLiteral("vor dem Zurücklesen"), &kept, &message))
         return fail(QStringLiteral("Die jetzigen Daten konnten nicht in „%1“ aufbewahrt werden; es wurde nichts "
                                    "zurückgelesen.\n")
@@ -321,8 +325,10 @@ bool restore(TDataModule1 &dm, SettingsStore &settings, const QString &folder, Q
         message = writeError(tables[i]->fileName(), FileErrors::reason(*pending[i]));
         // put back what was replaced already
         bool undone = settings.importFromFile(QDir(kept).filePath(settingsFileName()));
-        for (size_t j = 0; j < i; ++j)
-            undone = writeBytes(tables[j]->fileName(), before[j].bytes) && undone;
+        for (size_t j = 0; j < i; ++j) {
+            if (before[j].present)
+                undone = writeBytes(tables[j]->fileName(), before[j].bytes) && undone;
+        }
         if (undone)
             return fail(message + QStringLiteral("\nEs wurde nichts zurückgelesen."));
         return fail(message + QStringLiteral("\nDie Daten sind nur teilweise zurückgelesen. Der vorige Stand liegt in „%1“.")
