@@ -126,7 +126,7 @@ Program::~Program()
 
 bool Program::finish(QString *error)
 {
-    // after a reset the tables in memory are the club's old data: never write them back
+    // after a reset the next start must find exactly what the reset left
     if (closingWorkSkipped || !dm)
         return true;
     QString message;
