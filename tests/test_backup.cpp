@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Program.h"
 #include "ui/TDatenSichernF.h"
+#include "ui/TdtausF.h"
 #include "ui/TMainForm.h"
 #include "ui/TZuruecksetzenF.h"
 
@@ -468,6 +469,7 @@ TEST_F(BackupWindowTest, TheWindowBacksUpAndRestoresAndTheMainWindowShowsTheRest
     SettingsStore settings(settingsPath());
     auto p = club(settings);
     settings.setS(1, QStringLiteral("Mannschaft"));
+    settings.setIban(QStringLiteral("DE89370400440532013000"));
     p->mainForm->settingsRestored();
     const QStringList before = memberNames(*p);
     ASSERT_EQ(before.size(), 3);
@@ -498,6 +500,7 @@ TEST_F(BackupWindowTest, TheWindowBacksUpAndRestoresAndTheMainWindowShowsTheRest
     while (!m.isEmpty())
         m.deleteRecord();
     settings.setS(1, QStringLiteral("Verrutscht"));
+    settings.setIban(QStringLiteral("DE02120300000000202051"));
     p->mainForm->settingsRestored();
     p->rules->setLastMitgliedsID(lastId + 40);
     ASSERT_TRUE(memberNames(*p).isEmpty());
@@ -526,6 +529,10 @@ TEST_F(BackupWindowTest, TheWindowBacksUpAndRestoresAndTheMainWindowShowsTheRest
               QStringLiteral("Mannschaft"));
     EXPECT_EQ(p->rules->lastMitgliedsID(), lastId);
     EXPECT_EQ(QDir(Backup::safetyRoot(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    // other windows show the restored settings when they open
+    Drive::whileOpen(p->dtaus, p->mainForm->action(QStringLiteral("Buchungen"), QStringLiteral("Sepa erstellen")), [&]() {
+        EXPECT_EQ(Drive::child<QLineEdit>(p->dtaus, "EIBAN")->text(), QStringLiteral("DE89370400440532013000"));
+    });
 }
 
 TEST_F(BackupWindowTest, ARestoreThatFailsSaysWhyAndLeavesTheWindowAndTheDataAsTheyWere)
