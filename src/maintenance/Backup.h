@@ -37,7 +37,8 @@ bool write(const TDataModule1 &dm, const SettingsStore &settings, const QString 
 
 // Copies the current tables and settings into a new folder below
 // safetyRoot() named after the moment and why ("2026-12-13 04-30-00 vor dem
-// Zurücklesen"). *folder: the folder written.
+// Zurücklesen"); a table file that cannot be read is left out, since there
+// is nothing of it to keep. *folder: the folder written.
 bool safetyCopy(const TDataModule1 &dm, const SettingsStore &settings, const QString &why, QString *folder,
                 QString *error);
 
