@@ -13,8 +13,10 @@
 #include "core/MemberColumns.h"
 #include "core/Prompts.h"
 #include "core/RegistryDocument.h"
+#include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
+#include "maintenance/Backup.h"
 #include "maintenance/Migration.h"
 #include "members/MemberSelection.h"
 #include "sepa/BankArithmetic.h"
@@ -619,6 +621,31 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
                 die(e);
             return (long long)job.pageCount();
         });
+    }
+    // "Sichern" and "Zurücklesen" of the whole club (the restore checks every
+    // file, keeps the current state in "Sicherungen", replaces and reloads)
+    {
+        SettingsStore settings(dir.filePath(QStringLiteral("einstellungen.reg")));
+        const QString target = dir.filePath(QStringLiteral("Sicherung"));
+        const auto backup = [&] {
+            QString e;
+            if (!Backup::write(data, settings, target, &e))
+                die(e);
+            return (long long)data.ClientDataSet1->storedRowCount();
+        };
+        run("backup (whole club)", nullptr, backup);
+        run("restore (whole club)",
+            [&] {
+                if (!QFileInfo::exists(QDir(target).filePath(QStringLiteral("mitglieder20.xml"))))
+                    backup();
+                QDir(Backup::safetyRoot(data.dataFolder())).removeRecursively();
+            },
+            [&] {
+                QString e;
+                if (!Backup::restore(data, settings, target, &e))
+                    die(e);
+                return (long long)data.ClientDataSet1->storedRowCount();
+            });
     }
 
     // the member selections of the evaluation, statistics and mass-deletion windows
@@ -1353,6 +1380,8 @@ int main(int argc, char **argv)
         {"evaluation: Anzeigen (3 rows, dates)", "", ReportRow::None},
         {"statistics (15 filters)", "", ReportRow::None},
         {"mass deletion (active members)", "", ReportRow::None},
+        {"backup (whole club)", "", ReportRow::None},
+        {"restore (whole club)", "", ReportRow::None},
         {"print member list (N, PDF)", "", ReportRow::None},
         {"print booking list (B, PDF)", "", ReportRow::None},
         {"print year-end statement (monthly, PDF)", "", ReportRow::None},

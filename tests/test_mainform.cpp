@@ -121,6 +121,8 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
     } cases[] = {
         {"Programm", "Spalten anpassen (Mitglieder)", "Anzuzeigende Spalten"},
         {"Programm", "Statistik", "Statistik"},
+        {"Programm", "Datenbank sichern/zurücklesen", "Datenbank sichern"},
+        {"Programm", "Programm zurücksetzen", "Gildora zurücksetzen"},
         {"Mitglieder", "Auswerten / Suchen / Filtern", "Mitglieder auswerten"},
         {"Mitglieder", "Sammellöschen", "Sammellöschen"},
         {"Mitglieder", "Geburtstage und Jubiläen anzeigen", "Geburtstage und Jubiläen anzeigen"},

@@ -1,5 +1,6 @@
 #include "cli/ExportCommand.h"
 #include "cli/BookingPrintCommand.h"
+#include "cli/BackupCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -82,6 +83,16 @@ const char kHelp[] =
     "      --felder   Spalten der Buchungsliste, z. B. Datum,Betrag; sonst alle acht\n"
     "                 (Buchungsnummer,Datum,Empfaenger/Absender,Buchungstext,SollHaben,\n"
     "                 Betrag,Kategorie,Bestandskonto)\n"
+    "  gildora-cli sichern ZIELORDNER\n"
+    "      Sichert die Daten wie \"Datenbank sichern\": mitglieder20.xml, buchung23.xml,\n"
+    "      betrag2.xml, beitragsklassen.xml und einstellungen.reg in den Zielordner (wird\n"
+    "      angelegt). Alle fünf Dateien oder keine; vorhandene werden ersetzt.\n"
+    "\n"
+    "  gildora-cli zuruecklesen QUELLORDNER [--ja]\n"
+    "      Liest eine Sicherung zurück wie \"Zurücklesen\": erst werden alle fünf Dateien\n"
+    "      geprüft, dann die jetzigen Daten in \"Sicherungen\" im Datenordner aufbewahrt,\n"
+    "      dann Tabellen und Einstellungen ersetzt. Nicht bei laufendem Programm verwenden.\n"
+    "      --ja       ohne Rückfrage (sonst wird auf dem Terminal gefragt)\n"
     "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
@@ -123,6 +134,12 @@ int main(int argc, char **argv)
         return runSepaCommand(args, out, err);
     if (command == QLatin1String("export"))
         return runExportCommand(args, out, err);
+    if (command == QLatin1String("sichern"))
+        return runBackupCommand(args, out, err);
+    if (command == QLatin1String("zuruecklesen")) {
+        QTextStream in(stdin);
+        return runRestoreCommand(args, out, err, in);
+    }
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

@@ -428,6 +428,13 @@ bool SettingsStore::exportToFile(const QString &path)
     return false;
 }
 
+QByteArray SettingsStore::exportBytes() const
+{
+    RegistryDocument out;
+    out.keys = m_doc.tree(kMainKey);
+    return out.toBytes();
+}
+
 bool SettingsStore::importFromFile(const QString &path)
 {
     m_lastError.clear();

@@ -57,7 +57,9 @@
     X(QString, benutzername, setBenutzername, "Benutzername", QString())                                             \
     X(QString, absenderName, setAbsenderName, "AbsenderName", QString())                                             \
     X(QString, absenderEMail, setAbsenderEMail, "AbsenderEMail", QString())                                          \
-    X(QString, password, setPassword, "Password", QString())
+    X(QString, password, setPassword, "Password", QString())                                                         \
+    /* automatic backups kept in the data folder's "Sicherungen" */                                                  \
+    X(int, anzahlSicherungen, setAnzahlSicherungen, "AnzahlSicherungen", 10)
 
 // The per-user settings: one main key with the subkeys Kontostand, Startwert
 // and Spalten, kept in a registry-export text file. Reads never fail and yield
@@ -120,6 +122,8 @@ public:
     // The whole main key to or from a file in the same format. Import replaces
     // the main key with the file's; a file that cannot be read changes nothing.
     bool exportToFile(const QString &path);
+    // What exportToFile writes.
+    QByteArray exportBytes() const;
     bool importFromFile(const QString &path);
 
     // Many writes, one save (the main window stores every column width on

@@ -15,6 +15,8 @@
 #include "ui/TBuchungAbschlF.h"
 #include "ui/TBuchungF.h"
 #include "ui/TBuchungskontenF.h"
+#include "ui/TDatenSichernF.h"
+#include "ui/TZuruecksetzenF.h"
 #include "ui/TDatenEingebenF.h"
 #include "ui/TBuchungsexportF.h"
 #include "ui/TExportF.h"
@@ -50,6 +52,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     if (!mainForm->dataFolderError().isEmpty())
         return;
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
+    startTables = Backup::tableState(dm->dataFolder());
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
     bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
@@ -80,6 +83,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     etikettendruck = new TEtikettendruckF(*dm, settings, prompts, owner);
     buchungenAuswerten = new TBuchungenAuswertenF(*dm, settings, prompts, owner);
     druckerDialog1 = new TDruckerDialogF1(*dm, settings, prompts, owner);
+    datenSichern = new TDatenSichernF(*dm, settings, prompts, owner);
+    zuruecksetzen = new TZuruecksetzenF(*dm, settings, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -107,6 +112,11 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     druckerDialog->narrowBookings = [this]() { buchungenAuswerten->exec(); };
     buchungenAuswerten->openBooking = [this]() { buchung->exec(); };
     buchungenAuswerten->printBookings = [this]() { druckerDialog->openBookings(); };
+    datenSichern->restored = [this]() { mainForm->settingsRestored(); };
+    zuruecksetzen->endProgram = [this]() {
+        closingWorkSkipped = true;
+        mainForm->endWithoutClosingWork();
+    };
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -135,6 +145,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.exportData = [this]() { exportF->exec(); };
     actions.exportMembers = [this]() { mitgliederExportieren->exec(); };
     actions.exportBookings = [this]() { buchungsexport->exec(); };
+    actions.backup = [this]() { datenSichern->exec(); };
+    actions.resetProgram = [this]() { zuruecksetzen->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
@@ -156,5 +168,18 @@ Program::~Program()
 
 bool Program::finish(QString *error)
 {
-    return !dm || dm->closeAll(error);
+    // after a reset the next start must find exactly what the reset left
+    if (closingWorkSkipped || !dm)
+        return true;
+    QString message;
+    const bool closed = dm->closeAll(&message);
+    QStringList messages;
+    if (!closed)
+        messages << message;
+    if (Backup::changedSince(startTables, dm->dataFolder())
+        && !Backup::automatic(*dm, settings, settings.anzahlSicherungen(), nullptr, &message))
+        messages << message;
+    if (error)
+        *error = messages.join(QLatin1Char('\n'));
+    return messages.isEmpty();
 }

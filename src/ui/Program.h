@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MemberColumns.h"
+#include "maintenance/Backup.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ class TDruckerDialogF;
 class TEtikettendruckF;
 class TBuchungenAuswertenF;
 class TDruckerDialogF1;
+class TDatenSichernF;
+class TZuruecksetzenF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -51,7 +54,9 @@ public:
     ~Program();
 
     // The end of a run: every table is closed, which writes the ones with
-    // unwritten changes or without a file. Returns every failure, one a line.
+    // unwritten changes or without a file; a run that changed the tables
+    // leaves an automatic backup in the data folder's "Sicherungen". After a
+    // reset nothing is done. Returns every failure, one a line.
     // Without a usable data folder only the main window is made (it reports
     // the folder and ends the program) and there is nothing to close.
     bool finish(QString *error);
@@ -92,4 +97,10 @@ public:
     // The booking list of the booking table's current view: the chosen
     // booking fields (names as in the table) under the title.
     std::function<void(const QStringList &fieldNames, const QString &title)> previewBookings;
+    TDatenSichernF *datenSichern = nullptr;
+    TZuruecksetzenF *zuruecksetzen = nullptr;
+    // Set by a reset: the run ends without writing anything back.
+    bool closingWorkSkipped = false;
+    // The table files when the run began; a run that changed them leaves an automatic backup.
+    Backup::TableState startTables;
 };

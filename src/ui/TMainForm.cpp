@@ -103,8 +103,8 @@ void TMainForm::buildMenus()
     addEntry(programm, QStringLiteral("Statistik"), &TMainForm::onStatistik);
     addEntry(programm, QStringLiteral("Daten importieren"), nullptr);
     addEntry(programm, QStringLiteral("Daten exportieren"), nullptr);
-    addEntry(programm, QStringLiteral("Datenbank sichern/zurücklesen"), nullptr);
-    addEntry(programm, QStringLiteral("Programm zurücksetzen"), nullptr);
+    addEntry(programm, QStringLiteral("Datenbank sichern/zurücklesen"), &TMainForm::onDatenbankSichern);
+    addEntry(programm, QStringLiteral("Programm zurücksetzen"), &TMainForm::onZuruecksetzen);
     addEntry(programm, QStringLiteral("Beenden"), &TMainForm::onBeenden);
 
     QMenu *mitglieder = menuBar()->addMenu(QStringLiteral("Mitglieder"));
@@ -223,6 +223,8 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Mitglieder", "Austritte anzeigen", bool(actions.leavers));
     enable("Mitglieder", "Sammellöschen", bool(actions.massDeletion));
     enable("Programm", "Statistik", bool(actions.statistics));
+    enable("Programm", "Datenbank sichern/zurücklesen", bool(actions.backup));
+    enable("Programm", "Programm zurücksetzen", bool(actions.resetProgram));
     const bool books = actions.editBooking && actions.bookingRules;
     enable("Buchungen", "Neu", books);
     enable("Buchungen", "Bearbeiten", books);
@@ -300,6 +302,27 @@ void TMainForm::applyColumns()
     m_memberGrid->setTitles(m_columns.titles());
     m_bookingGrid->setTitles(MemberColumns::bookingTitles());
     m_memberGrid->applyMask(m_columns.mask());
+}
+
+void TMainForm::settingsRestored()
+{
+    if (!m_memberGrid)
+        return;
+    m_columns.SonstigesFelderSetzen(m_settings);
+    m_columns.setMask(m_settings.spaltenMitglieder());
+    applyColumns();
+    ColumnWidths::restore(m_settings, widthGrids());
+    m_memberGrid->applyWidths();
+    m_bookingGrid->applyWidths();
+    for (DataGrid *g : m_open.grids)
+        g->applyWidths();
+    if (m_open.bookingRules)
+        m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
+    m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
+    m_dm->members()->setIndexFieldNames(m_settings.sort());
+    showSortIndicator();
+    if (m_open.restorePaymentMode)
+        m_open.restorePaymentMode(m_settings.zahlungszeitraum());
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -603,6 +626,18 @@ void TMainForm::onBuchungsjahrAbschliessen()
 void TMainForm::onSaldenNeu()
 {
     Recompute::SaldenNeu(*m_dm, m_settings, m_prompts);
+}
+
+void TMainForm::onDatenbankSichern()
+{
+    if (m_open.backup)
+        m_open.backup();
+}
+
+void TMainForm::onZuruecksetzen()
+{
+    if (m_open.resetProgram)
+        m_open.resetProgram();
 }
 
 void TMainForm::onBeenden()

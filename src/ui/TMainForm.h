@@ -73,6 +73,8 @@ public:
         std::function<void()> exportData;       // "Programm" -> "Daten exportieren"
         std::function<void()> exportMembers;    // "Mitglieder" -> "Exportieren"
         std::function<void()> exportBookings;   // "Buchungen" -> "Buchungen exportieren"
+        std::function<void()> backup;       // "Datenbank sichern/zurücklesen"
+        std::function<void()> resetProgram; // "Programm zurücksetzen"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
@@ -98,6 +100,10 @@ public:
     void saveTimerTick();
     // The visible-column mask on the member grids, the labels and titles on all grids.
     void applyColumns();
+    // Takes up settings read back from a backup: labels, mask, widths, last numbers, order.
+    void settingsRestored();
+    // Ends the program without the closing steps of the window (after a reset).
+    void endWithoutClosingWork() { requestEnd(); }
 
 signals:
     // The program should end without the closing steps of the window.
@@ -134,6 +140,8 @@ private:
     void onAustritte();
     void onSammelloeschen();
     void onStatistik();
+    void onDatenbankSichern();
+    void onZuruecksetzen();
     void onSepaErstellen();
     std::vector<GridWidths *> widthGrids() const;
     void onBeenden();
