@@ -1,3 +1,4 @@
+#include "cli/NewsletterCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -52,6 +53,16 @@ const char kHelp[] =
     "                 sonst wie eingestellt (6 und 2)\n"
     "      --quer     Mitgliederliste im Querformat\n"
     "\n"
+    "  gildora-cli newsletter --betreff TEXT --text DATEI [--filter AUSDRUCK] [--test]\n"
+    "      Sendet den E-Mail-Newsletter wie das Fenster \"E-Mail-Newsletter\": an jedes\n"
+    "      Mitglied eine eigene Nachricht, Server und Absender aus den Einstellungen;\n"
+    "      gibt danach die Zusammenfassung aus (Rückgabewert 1, wenn nicht alle\n"
+    "      Mitglieder erreicht wurden).\n"
+    "      --betreff  Betreff der E-Mail\n"
+    "      --text     Datei mit dem Text (UTF-8 oder Windows-1252)\n"
+    "      --filter   nur die Mitglieder, auf die der Filterausdruck zutrifft\n"
+    "      --test     nur eine Test-E-Mail an die eigene Absenderadresse senden\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -88,6 +99,8 @@ int main(int argc, char **argv)
         return runPrintCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
+    if (command == QLatin1String("newsletter"))
+        return runNewsletterCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }
