@@ -192,7 +192,7 @@ QByteArray dateText(const QDateTime &when)
     const int a = std::abs(offset);
     return c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1()
            + QStringLiteral(" %1%2%3")
-                 .arg(offset < 0 ? u'-' : u'+')
+                 .arg(QChar(offset < 0 ? u'-' : u'+'))
                  .arg(a / 60, 2, 10, QLatin1Char('0'))
                  .arg(a % 60, 2, 10, QLatin1Char('0'))
                  .toLatin1();

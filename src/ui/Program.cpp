@@ -15,6 +15,8 @@
 #include "ui/TBuchungF.h"
 #include "ui/TBuchungskontenF.h"
 #include "ui/TDatenEingebenF.h"
+#include "ui/TEMailAbschlussF.h"
+#include "ui/TEMailNewsletterF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
@@ -24,6 +26,8 @@
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
 #include "ui/TkontosaldoF.h"
+
+#include <QAction>
 
 // The windows are made in the program's fixed order, with one difference:
 // the data module and the record rules come right after the about box,
@@ -62,6 +66,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
     statistik = new TStatistikF(*dm, owner);
+    emailNewsletter = new TEMailNewsletterF(*dm, settings, prompts, owner);
+    emailAbschluss = new TEMailAbschlussF(owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -76,6 +82,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     jubi->openMember = editMember;
     austritte->openMember = editMember;
     sammelloeschen->openMember = editMember;
+    emailNewsletter->showSummary = [this](const QString &text) { emailAbschluss->showText(text); };
+    // the evaluation window is open already: the newsletter goes back to it
+    mitgliederAuswerten->setMail([this]() { emailNewsletter->exec(); });
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -101,6 +110,15 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
                      sammelloeschen->grid()};
     mainForm->attach(*dm, *rules, actions);
+    // opened from the menu, " Mitglieder filtern" leads on to the evaluation window
+    QAction *newsletter = mainForm->action(QStringLiteral("E-Mail und Textverarbeitung"),
+                                           QStringLiteral("E-Mail-Newsletter versenden"));
+    QObject::connect(newsletter, &QAction::triggered, mainForm.get(), [this]() {
+        emailNewsletter->exec();
+        if (emailNewsletter->filterWanted())
+            mitgliederAuswerten->exec();
+    });
+    newsletter->setEnabled(true);
 }
 
 Program::~Program()

@@ -31,6 +31,8 @@ class TJubiF;
 class TAustritteF;
 class TSammelloeschenF;
 class TStatistikF;
+class TEMailNewsletterF;
+class TEMailAbschlussF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -73,4 +75,6 @@ public:
     TAustritteF *austritte = nullptr;
     TSammelloeschenF *sammelloeschen = nullptr;
     TStatistikF *statistik = nullptr;
+    TEMailNewsletterF *emailNewsletter = nullptr;
+    TEMailAbschlussF *emailAbschluss = nullptr;
 };
