@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 #include "mail/MailMessage.h"
 #include "mail/MailSettings.h"
+#include "ui/TAboutF.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -248,4 +249,14 @@ TEST(MailSettings, PasswordIsStoredScrambledAndReadBackPlain)
     EXPECT_EQ(back.benutzername, m.benutzername);
     EXPECT_EQ(back.absenderName, m.absenderName);
     EXPECT_EQ(back.absenderEMail, m.absenderEMail);
+}
+
+TEST(MailLibraries, TheMailClientIsNamedInTheAboutBoxAndTheReadme)
+{
+    for (const char *name : {"libcurl", "OpenSSL"}) {
+        EXPECT_TRUE(TAboutF::noticesText().contains(QString::fromLatin1(name))) << name;
+        QFile readme(QStringLiteral(GILDORA_SOURCE_DIR "/README.md"));
+        ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(readme.readAll().contains(name)) << name;
+    }
 }

@@ -74,8 +74,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
-    // printing and mailing the selection come with their windows: until then
-    // their buttons stay disabled (no hook is set)
+    // printing the selection comes with its window: until then its button
+    // stays disabled (no hook is set)
     const auto editMember = [this]() { datenEingeben->exec(); };
     mitgliederAuswerten->openMember = editMember;
     mitgliederAuswerten->openBirthdays = [this]() { jubi->exec(); };

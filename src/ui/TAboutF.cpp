@@ -38,5 +38,7 @@ QString TAboutF::noticesText()
         "Geändert: auf die Spalten PLZ und Ort reduziert, Großkunden-/Organisationseinträge entfernt, "
         "Duplikate entfernt, sortiert.\n\n"
         "Bankleitzahlen: Quelle: Deutsche Bundesbank (Bankleitzahlendatei, Stand September 2025), unverändert.\n\n"
-        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3.");
+        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3."
+        "\n\nlibcurl (https://curl.se/), © Daniel Stenberg und Mitwirkende, lizenziert unter der curl-Lizenz "
+        "(MIT-artig); mit OpenSSL (https://www.openssl.org/), lizenziert unter der Apache License 2.0.");
 }

@@ -172,7 +172,7 @@ MailSettings TEMailNewsletterF::fields() const
 
 void TEMailNewsletterF::showProgress(int done, int total)
 {
-    m_progress->setMaximum(std::max(total, 1));
+    m_progress->setRange(0, std::max(total, 1));
     m_progress->setValue(done);
 }
 
@@ -185,7 +185,7 @@ void TEMailNewsletterF::sendInBackground(const std::function<void()> &work)
     m_tabs->widget(1)->setEnabled(false);
     m_progress->show();
     m_cancelButton->setEnabled(true);
-    m_cancelButton->show();
+    m_cancelButton->setVisible(m_progress->maximum() > 0);
 
     QEventLoop loop;
     m_worker = std::thread([this, work]() {
@@ -212,11 +212,14 @@ void TEMailNewsletterF::onTest()
         m_prompts.information(problem);
         return;
     }
-    showProgress(0, 1);
+    // one message: a running bar, nothing to cancel
+    m_progress->setFormat(QStringLiteral("Test-E-Mail wird gesendet …"));
+    m_progress->setRange(0, 0);
     SendResult result = SendResult::ConnectionFailed;
     QString error;
     const MailClientFactory factory = makeClient;
     sendInBackground([&]() { result = Newsletter::sendTest(s, letter, factory, &error); });
+    m_progress->setFormat(QStringLiteral("Mitglied %v von %m"));
     if (result == SendResult::Sent)
         m_prompts.information(QStringLiteral("E-Mail erfolgreich versandt"));
     else
