@@ -184,6 +184,8 @@ TEST(MailSettings, ServerAddressTakesAPortAnd465MeansTls)
         {"mail.example.de:abc", "", 0, false, false},
         {"mail.example.de:0", "", 0, false, false},
         {"mail.example.de:70000", "", 0, false, false},
+        {":587", "", 0, false, false},
+        {"mail example.de", "", 0, false, false},
     };
     for (const auto &c : cases) {
         MailSettings m;
@@ -194,7 +196,8 @@ TEST(MailSettings, ServerAddressTakesAPortAnd465MeansTls)
         QString error;
         EXPECT_EQ(m.server(&server, &error), c.ok) << c.text;
         if (!c.ok) {
-            EXPECT_TRUE(error.contains(QStringLiteral("Port"))) << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("Port")) || error.contains(QStringLiteral("Servername")))
+                << error.toStdString();
             continue;
         }
         EXPECT_EQ(server.host, QString::fromUtf8(c.host)) << c.text;

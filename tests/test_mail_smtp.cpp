@@ -113,6 +113,23 @@ TEST(MailSmtp, NewsletterReachesThePlainServerWithLoginAndRefusalsReachTheErrorL
     EXPECT_NE(anna[QStringLiteral("message_id")], carla[QStringLiteral("message_id")]);
 }
 
+TEST(MailSmtp, RefusedRecipientIsARefusalWithTheServersCode)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.running());
+    SmtpServer where;
+    QString error;
+    const MailSettings s = settingsFor(server.address());
+    ASSERT_TRUE(s.server(&where, &error));
+    SmtpClient client;
+    EXPECT_EQ(Newsletter::sendOne(client, where,
+                                  Newsletter::message(s, kLetter, {QStringLiteral("refuse@example.org")}), &error),
+              SendResult::Refused);
+    EXPECT_EQ(error, QStringLiteral("Der E-Mail-Server hat die Nachricht oder einen Empfänger abgelehnt "
+                                    "(Antwort des Servers: 550)"));
+    EXPECT_TRUE(server.drain().isEmpty());
+}
+
 TEST(MailSmtp, WrongPasswordIsAConnectionFailureAndNothingArrives)
 {
     SmtpTestServer server;

@@ -55,6 +55,11 @@ bool MailSettings::server(SmtpServer *out, QString *error) const
         portText = host.section(u':', 1);
         host = host.section(u':', 0, 0);
     }
+    if (host.isEmpty() || host.contains(u' ')) {
+        if (error)
+            *error = QStringLiteral("Die Serveradresse „%1“ nennt keinen gültigen Servernamen.").arg(servername.trimmed());
+        return false;
+    }
     int port = 25;
     if (!portText.isEmpty()) {
         bool ok = false;

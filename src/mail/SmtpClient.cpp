@@ -2,6 +2,8 @@
 
 #include "mail/MailMessage.h"
 
+#include <QRegularExpression>
+
 #include <curl/curl.h>
 
 #include <cstring>
@@ -88,8 +90,10 @@ QString reason(CURLcode code, const char *detail)
         text = QStringLiteral("Übertragungsfehler");
         break;
     }
-    const QString d = QString::fromUtf8(detail).trimmed();
-    return d.isEmpty() ? text : text + QStringLiteral(" (") + d + u')';
+    // libcurl's own words are English: only the server's reply code is passed on
+    static const QRegularExpression replyCode(QStringLiteral(": *([45][0-9][0-9])\\b"));
+    const QRegularExpressionMatch m = replyCode.match(QString::fromUtf8(detail));
+    return m.hasMatch() ? text + QStringLiteral(" (Antwort des Servers: ") + m.captured(1) + u')' : text;
 }
 
 } // namespace
