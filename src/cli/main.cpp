@@ -1,6 +1,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/BookingPrintCommand.h"
 #include "cli/BackupCommand.h"
+#include "cli/NewsletterCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -93,6 +94,15 @@ const char kHelp[] =
     "      geprüft, dann die jetzigen Daten in \"Sicherungen\" im Datenordner aufbewahrt,\n"
     "      dann Tabellen und Einstellungen ersetzt. Nicht bei laufendem Programm verwenden.\n"
     "      --ja       ohne Rückfrage (sonst wird auf dem Terminal gefragt)\n"
+    "  gildora-cli newsletter --betreff TEXT --text DATEI [--filter AUSDRUCK] [--test]\n"
+    "      Sendet den E-Mail-Newsletter wie das Fenster \"E-Mail-Newsletter\": an jedes\n"
+    "      Mitglied eine eigene Nachricht, Server und Absender aus den Einstellungen;\n"
+    "      gibt danach die Zusammenfassung aus (Rückgabewert 1, wenn nicht alle\n"
+    "      Mitglieder erreicht wurden).\n"
+    "      --betreff  Betreff der E-Mail\n"
+    "      --text     Datei mit dem Text (UTF-8 oder Windows-1252)\n"
+    "      --filter   nur die Mitglieder, auf die der Filterausdruck zutrifft\n"
+    "      --test     nur eine Test-E-Mail an die eigene Absenderadresse senden\n"
     "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
@@ -140,6 +150,8 @@ int main(int argc, char **argv)
         QTextStream in(stdin);
         return runRestoreCommand(args, out, err, in);
     }
+    if (command == QLatin1String("newsletter"))
+        return runNewsletterCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

@@ -18,11 +18,6 @@
 #include "ui/TDatenSichernF.h"
 #include "ui/TZuruecksetzenF.h"
 #include "ui/TDatenEingebenF.h"
-#include "ui/TBuchungsexportF.h"
-#include "ui/TExportF.h"
-#include "ui/TMitgliederExportierenF.h"
-#include "ui/TDruckerDialogF.h"
-#include "ui/TEtikettendruckF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
@@ -85,13 +80,14 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     druckerDialog1 = new TDruckerDialogF1(*dm, settings, prompts, owner);
     datenSichern = new TDatenSichernF(*dm, settings, prompts, owner);
     zuruecksetzen = new TZuruecksetzenF(*dm, settings, prompts, owner);
+    emailNewsletter = new TEMailNewsletterF(*dm, settings, prompts, owner);
+    emailAbschluss = new TEMailAbschlussF(owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
-    // mailing the selection comes with its window: until then its button stays disabled
     const auto printMembers = [this]() { druckerDialog->openMembers(); };
     mitgliederAuswerten->setPrint(printMembers);
     jubi->setPrint(printMembers);
@@ -117,6 +113,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
         closingWorkSkipped = true;
         mainForm->endWithoutClosingWork();
     };
+    emailNewsletter->showSummary = [this](const QString &text) { emailAbschluss->showText(text); };
+    // the evaluation window is open already: the newsletter goes back to it
+    mitgliederAuswerten->setMail([this]() { emailNewsletter->exec(); });
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -147,6 +146,12 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.exportBookings = [this]() { buchungsexport->exec(); };
     actions.backup = [this]() { datenSichern->exec(); };
     actions.resetProgram = [this]() { zuruecksetzen->exec(); };
+    // opened from the menu, " Mitglieder filtern" leads on to the evaluation window
+    actions.newsletter = [this]() {
+        emailNewsletter->exec();
+        if (emailNewsletter->filterWanted())
+            mitgliederAuswerten->exec();
+    };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),

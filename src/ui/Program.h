@@ -43,6 +43,8 @@ class TBuchungenAuswertenF;
 class TDruckerDialogF1;
 class TDatenSichernF;
 class TZuruecksetzenF;
+class TEMailNewsletterF;
+class TEMailAbschlussF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -103,4 +105,6 @@ public:
     bool closingWorkSkipped = false;
     // The table files when the run began; a run that changed them leaves an automatic backup.
     Backup::TableState startTables;
+    TEMailNewsletterF *emailNewsletter = nullptr;
+    TEMailAbschlussF *emailAbschluss = nullptr;
 };

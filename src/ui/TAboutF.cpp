@@ -41,5 +41,8 @@ QString TAboutF::noticesText()
         "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3."
         "\n\n"
         "libgsf (https://gitlab.gnome.org/GNOME/libgsf) und GLib (https://gitlab.gnome.org/GNOME/glib) für "
-        "Excel-Dateien, lizenziert unter der GNU Lesser General Public License, Version 2.1.");
+        "Excel-Dateien, lizenziert unter der GNU Lesser General Public License, Version 2.1."
+
+        "\n\nlibcurl (https://curl.se/), © Daniel Stenberg und Mitwirkende, lizenziert unter der curl-Lizenz "
+        "(MIT-artig); mit OpenSSL (https://www.openssl.org/), lizenziert unter der Apache License 2.0.");
 }

@@ -249,6 +249,7 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     hook("Programm", "Daten exportieren", actions.exportData);
     hook("Mitglieder", "Exportieren", actions.exportMembers);
     hook("Buchungen", "Buchungen exportieren", actions.exportBookings);
+    hook("E-Mail und Textverarbeitung", "E-Mail-Newsletter versenden", actions.newsletter);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

@@ -75,6 +75,7 @@ public:
         std::function<void()> exportBookings;   // "Buchungen" -> "Buchungen exportieren"
         std::function<void()> backup;       // "Datenbank sichern/zurücklesen"
         std::function<void()> resetProgram; // "Programm zurücksetzen"
+        std::function<void()> newsletter;   // "E-Mail-Newsletter versenden"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
