@@ -19,7 +19,10 @@
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
 #include "ui/TSammelloeschenF.h"
+#include "ui/TSpendenF.h"
 #include "ui/TStatistikF.h"
+#include "ui/TTextDruckerDialogF.h"
+#include "ui/TTextNeuF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
@@ -62,11 +65,18 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
     statistik = new TStatistikF(*dm, owner);
+    spenden = new TSpendenF(*dm, settings, prompts, owner);
+    textNeu = new TTextNeuF(prompts, owner);
+    textDruckerDialog = new TTextDruckerDialogF(*dm, prompts, textNeu);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
+    spenden->openBookingWindow = [this]() { buchung->exec(); };
+    textNeu->printFormLetters = [this](const QTextDocument &letter, bool onlyFirst) {
+        textDruckerDialog->openFor(letter, onlyFirst);
+    };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
     // printing and mailing the selection come with their windows: until then
     // their buttons stay disabled (no hook is set)
@@ -96,6 +106,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.leavers = [this]() { austritte->exec(); };
     actions.massDeletion = [this]() { sammelloeschen->exec(); };
     actions.statistics = [this]() { statistik->exec(); };
+    actions.donationReceipt = [this]() { spenden->exec(); };
+    actions.writeLetter = [this]() { textNeu->exec(); };
+    actions.formLetter = [this]() { textNeu->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),

@@ -31,6 +31,9 @@ class TJubiF;
 class TAustritteF;
 class TSammelloeschenF;
 class TStatistikF;
+class TSpendenF;
+class TTextNeuF;
+class TTextDruckerDialogF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -73,4 +76,7 @@ public:
     TAustritteF *austritte = nullptr;
     TSammelloeschenF *sammelloeschen = nullptr;
     TStatistikF *statistik = nullptr;
+    TSpendenF *spenden = nullptr;
+    TTextNeuF *textNeu = nullptr;
+    TTextDruckerDialogF *textDruckerDialog = nullptr;
 };

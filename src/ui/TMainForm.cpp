@@ -233,6 +233,16 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Buchungen", "Buchungsjahr abschließen", bool(actions.closeYear));
     enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
     enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
+    // entries made before their windows existed: their actions come from here
+    const auto wire = [this](const char *menu, const char *entry, const std::function<void()> &open) {
+        QAction *a = action(QString::fromUtf8(menu), QString::fromUtf8(entry));
+        a->setEnabled(bool(open));
+        if (open)
+            connect(a, &QAction::triggered, this, open);
+    };
+    wire("Mitglieder", "Spendenquittung erstellen", actions.donationReceipt);
+    wire("E-Mail und Textverarbeitung", "Brief verfassen", actions.writeLetter);
+    wire("E-Mail und Textverarbeitung", "Serienbrief erstellen", actions.formLetter);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

@@ -65,6 +65,9 @@ public:
         std::function<void()> leavers;
         std::function<void()> massDeletion;
         std::function<void()> statistics;
+        std::function<void()> donationReceipt; // "Spendenquittung erstellen"
+        std::function<void()> writeLetter;     // "Brief verfassen"
+        std::function<void()> formLetter;      // "Serienbrief erstellen"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
