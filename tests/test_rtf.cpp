@@ -192,6 +192,7 @@ TEST(Rtf, LettersOfOtherWordProcessorsOpenWithTheirText)
         {"a broken escape at the end", "{\\rtf1 abc\\'", "abc"},
         {"a broken hex escape", "{\\rtf1 abc\\'zz", "abczz"},
         {"an overlong number", "{\\rtf1\\fs99999999999999999999 x\\li-99999999999999 y}", "xy"},
+        {"control characters are no text", "{\\rtf1 a\\u1?b\\'00c\\u65532?d\\u8233?e\\'09f}", "abcde\tf"},
         {"a control word with no end", "{\\rtf1 x\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", "x"},
     };
     for (const auto &c : cases) {
@@ -234,4 +235,38 @@ TEST(Rtf, DeepNestingAndNonRtfAreHandled)
     EXPECT_FALSE(Rtf::read("Hallo, kein RTF", &kept, &error));
     EXPECT_EQ(error, QStringLiteral("Die Datei ist keine RTF-Datei (Richtext-Format)."));
     EXPECT_EQ(plain(kept), QStringLiteral("bleibt"));
+}
+
+TEST(Rtf, FontNamesReadBackAsWritten)
+{
+    // names that once came back changed: with a no-break space, a ';' that
+    // would end the entry, control characters around them
+    const struct
+    {
+        QString family;
+        QString kept;
+    } cases[] = {
+        {QStringLiteral("Ti\u00a0mes"), QStringLiteral("Ti\u00a0mes")},
+        {QStringLiteral("Arial;Bold"), QStringLiteral("ArialBold")},
+        {QStringLiteral("\tArial "), QStringLiteral("Arial")},
+        {QString(QChar(0x13)) + QStringLiteral(" Arial"), QStringLiteral("Arial")},
+    };
+    for (const auto &c : cases) {
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(QStringLiteral("x"), fmt(c.family));
+        const QByteArray rtf = Rtf::write(doc);
+        QTextDocument back;
+        ASSERT_TRUE(Rtf::read(rtf, &back));
+        QTextCursor at(&back);
+        at.setPosition(1);
+        EXPECT_EQ(at.charFormat().fontFamilies().toStringList().value(0), c.kept) << rtf.toStdString();
+        EXPECT_EQ(Rtf::write(back), rtf);
+    }
+    // the same from a foreign file
+    QTextDocument doc;
+    ASSERT_TRUE(Rtf::read("{\\rtf1{\\fonttbl{\\f0\\'13\\'00 Ti\\'a0me;}}\\f0 x}", &doc));
+    const QByteArray once = Rtf::write(doc);
+    QTextDocument again;
+    ASSERT_TRUE(Rtf::read(once, &again));
+    EXPECT_EQ(Rtf::write(again), once);
 }

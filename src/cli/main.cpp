@@ -1,3 +1,4 @@
+#include "cli/LetterCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -52,6 +53,12 @@ const char kHelp[] =
     "                 sonst wie eingestellt (6 und 2)\n"
     "      --quer     Mitgliederliste im Querformat\n"
     "\n"
+    "  gildora-cli serienbrief BRIEF.rtf --pdf DATEI [--von NUMMER] [--bis NUMMER] [--nur-erstes]\n"
+    "      Druckt einen Serienbrief (RTF-Datei mit Platzhaltern wie #VORNAME#) einmal je\n"
+    "      Mitglied als eine PDF-Datei, in der Reihenfolge der Mitgliedsnummern.\n"
+    "      --von, --bis   nur Mitglieder mit Nummern in diesem Bereich; sonst alle\n"
+    "      --nur-erstes   nur den Brief für das erste dieser Mitglieder\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -63,7 +70,7 @@ int main(int argc, char **argv)
     // printing measures text with the real fonts, which needs the GUI
     // library; no display is used
     std::unique_ptr<QCoreApplication> application;
-    if (argc > 1 && std::strcmp(argv[1], "druck") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "druck") == 0 || std::strcmp(argv[1], "serienbrief") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
@@ -86,6 +93,8 @@ int main(int argc, char **argv)
         return runTableCommand(args, out, err);
     if (command == QLatin1String("druck"))
         return runPrintCommand(args, out, err);
+    if (command == QLatin1String("serienbrief"))
+        return runLetterCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";

@@ -26,12 +26,20 @@ int twips(qreal points)
     return int(std::lround(points * 20.0));
 }
 
+QString cleanFontName(const QString &name)
+{
+    QString s = name;
+    // a ';' would end the entry, a control character is no part of a name
+    s.removeIf([](QChar c) { return c.unicode() < 0x20 || c == QLatin1Char(';') || c.unicode() == 0xFFFC; });
+    return s.trimmed();
+}
+
 QString familyOf(const QTextCharFormat &f, const QFont &fallback)
 {
     const QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.first().isEmpty())
-        return families.first();
-    return fallback.family();
+    if (!families.isEmpty() && !cleanFontName(families.first()).isEmpty())
+        return cleanFontName(families.first());
+    return cleanFontName(fallback.family());
 }
 
 void appendText(QByteArray &out, const QString &text)
@@ -45,8 +53,6 @@ void appendText(QByteArray &out, const QString &text)
             out += "\\tab ";
         } else if (c == 0x2028 || c == u'\n' || c == u'\r') {
             out += "\\line ";
-        } else if (c == 0xA0) {
-            out += "\\~";
         } else if (c == 0xFFFC) {
             // an embedded object: nothing of it is kept
         } else if (c >= 0x20 && c < 0x80) {
@@ -141,7 +147,7 @@ QByteArray write(const QTextDocument &document)
         fonts << defaultFont.family();
     for (int i = 0; i < fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(i) + "\\fnil ";
-        appendText(out, fonts.at(i));
+        appendText(out, cleanFontName(fonts.at(i)));
         out += ";}";
     }
     out += "}\r\n{\\colortbl ;";
@@ -186,7 +192,7 @@ constexpr int kMaxDepth = 200;
 class Reader
 {
 public:
-    Reader(const QByteArray &data, QTextDocument &doc) : m_data(data), m_doc(doc), m_cursor(&doc) {}
+    Reader(const QByteArray &data, QTextDocument &doc) : m_data(data), m_cursor(&doc) {}
 
     void run();
 
@@ -202,7 +208,6 @@ private:
     State &st() { return m_stack.back(); }
 
     const QByteArray &m_data;
-    QTextDocument &m_doc;
     QTextCursor m_cursor;
     qsizetype m_pos = 0;
     std::vector<State> m_stack{State()};
@@ -254,8 +259,15 @@ void Reader::flush()
     m_run.clear();
 }
 
-void Reader::text(const QString &s)
+void Reader::text(const QString &raw)
 {
+    // control characters, embedded-object marks and paragraph separators are
+    // no text of a letter (a paragraph ends only by \par)
+    QString s = raw;
+    s.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t') || u == 0xFFFC || u == 0x2029;
+    });
     if (s.isEmpty())
         return;
     if (m_blockPending) {
@@ -346,7 +358,7 @@ void Reader::run()
         if (c == '}') {
             flush();
             if (st().destination == Destination::FontTable && st().tableFont >= 0) {
-                const QString name = m_fontName.trimmed();
+                const QString name = cleanFontName(m_fontName);
                 if (!name.isEmpty() && fontName(m_fonts, st().tableFont).isEmpty())
                     m_fonts.emplace_back(st().tableFont, name);
                 m_fontName.clear();
@@ -410,7 +422,7 @@ void Reader::run()
             // "Arial;" ends an entry; a table without subgroups names several
             for (const QChar ch : s) {
                 if (ch == QLatin1Char(';')) {
-                    const QString name = m_fontName.trimmed();
+                    const QString name = cleanFontName(m_fontName);
                     if (st().tableFont >= 0 && !name.isEmpty() && fontName(m_fonts, st().tableFont).isEmpty())
                         m_fonts.emplace_back(st().tableFont, name);
                     m_fontName.clear();

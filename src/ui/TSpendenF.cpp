@@ -224,6 +224,9 @@ QWidget *TSpendenF::buildPrinterGroup()
     m_copies->setObjectName(QStringLiteral("SEExemplare"));
     m_copies->setRange(1, 20);
     m_copies->setValue(1);
+    // the arrows change it, typing does not: no count that cannot be read
+    if (auto *typed = m_copies->findChild<QLineEdit *>())
+        typed->setReadOnly(true);
     auto *layout = new QGridLayout(group);
     layout->addWidget(m_printerLabel, 0, 0);
     layout->addWidget(change, 0, 1);
