@@ -7,10 +7,13 @@
 #include "printing/Canvas.h"
 #include "printing/DonationReceipt.h"
 #include "printing/PrintJob.h"
+#include "printing/Printers.h"
 #include "ui/TSpendenF.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -431,4 +434,22 @@ TEST_F(SpendenWindowTest, PrintingHandsTheBookingOverAndCloses)
     for (int page = 1; page <= 3; ++page)
         EXPECT_TRUE(lineStarting(lines, QStringLiteral("Bestätigung über Geldzuwendungen/Mitgliedsbeitrag"), page));
     EXPECT_FALSE(lineStarting(lines, QStringLiteral("Bestätigung"), 4));
+}
+
+TEST_F(SpendenWindowTest, DruckenWithoutAPrinterWritesThePdfTheUserNames)
+{
+    if (Printers::anyInstalled())
+        GTEST_SKIP() << "a printer is installed: Drucken would print on it";
+    const QString pdf = dir.filePath(QStringLiteral("gedruckt"));
+    prompts.fileAnswers = {pdf};
+    Drive::run(window.get(), [&]() {
+        EXPECT_TRUE(w<QLabel>("LDrucker")->text().contains(QStringLiteral("kein Drucker installiert")));
+        w<QCheckBox>("CBBuchungssatz")->setChecked(false);
+        w<QSpinBox>("SEExemplare")->setValue(2);
+        Drive::child<QPushButton>(window.get(), "BDrucken")->click();
+        EXPECT_FALSE(window->isVisible());
+    });
+    const auto lines = pdfLines(pdf + QStringLiteral(".pdf"));
+    EXPECT_TRUE(lineStarting(lines, QStringLiteral("Bestätigung über Sachzuwendungen"), 2));
+    EXPECT_FALSE(lineStarting(lines, QStringLiteral("Bestätigung"), 3));
 }

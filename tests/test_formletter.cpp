@@ -369,3 +369,47 @@ TEST_F(FormLetterTest, TheEditorNamesAFileThatIsNoRtf)
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("keine RTF-Datei")));
 }
+
+TEST_F(FormLetterTest, TheToolBarFormatsTheSelectionAndFollowsTheCursor)
+{
+    TTextNeuF editor(prompts);
+    Drive::run(&editor, [&]() {
+        QTextEdit *edit = editor.editor();
+        edit->insertPlainText(QStringLiteral("eins zwei"));
+        QTextCursor c = edit->textCursor();
+        c.setPosition(5);
+        c.setPosition(9, QTextCursor::KeepAnchor);
+        edit->setTextCursor(c);
+        auto *size = Drive::child<QComboBox>(&editor, "CBSchriftgroesse");
+        size->setCurrentText(QStringLiteral("18"));
+        emit size->textActivated(QStringLiteral("18"));
+        auto *name = Drive::child<QComboBox>(&editor, "CBSchriftart");
+        emit name->textActivated(QStringLiteral("Times New Roman"));
+        editor.findChild<QAction *>(QStringLiteral("Italic"))->trigger();
+        editor.findChild<QAction *>(QStringLiteral("Unterstreichen"))->trigger();
+        editor.findChild<QAction *>(QStringLiteral("Zeichen/Rechts"))->trigger();
+
+        QTextCursor at(edit->document());
+        at.setPosition(7);
+        EXPECT_EQ(at.charFormat().fontPointSize(), 18);
+        EXPECT_EQ(at.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+        EXPECT_TRUE(at.charFormat().fontItalic());
+        EXPECT_TRUE(at.charFormat().fontUnderline());
+        at.setPosition(2);
+        EXPECT_EQ(at.charFormat().fontPointSize(), 12); // "eins" as it was
+        EXPECT_FALSE(at.charFormat().fontItalic());
+        EXPECT_EQ(edit->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+        // the tool bar shows the format where the cursor goes
+        c.setPosition(2);
+        edit->setTextCursor(c);
+        EXPECT_EQ(size->currentText(), QStringLiteral("12"));
+        EXPECT_FALSE(editor.findChild<QAction *>(QStringLiteral("Italic"))->isChecked());
+        c.setPosition(7);
+        edit->setTextCursor(c);
+        EXPECT_EQ(size->currentText(), QStringLiteral("18"));
+        EXPECT_TRUE(editor.findChild<QAction *>(QStringLiteral("Italic"))->isChecked());
+        EXPECT_TRUE(editor.findChild<QAction *>(QStringLiteral("Zeichen/Rechts"))->isChecked());
+        edit->document()->setModified(false);
+    });
+}
