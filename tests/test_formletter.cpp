@@ -413,3 +413,26 @@ TEST_F(FormLetterTest, TheToolBarFormatsTheSelectionAndFollowsTheCursor)
         edit->document()->setModified(false);
     });
 }
+
+TEST_F(FormLetterTest, TheRulerMarksSetTheParagraphsIndents)
+{
+    TTextNeuF editor(prompts);
+    Drive::run(&editor, [&]() {
+        QTextEdit *edit = editor.editor();
+        edit->insertPlainText(QStringLiteral("Absatz"));
+        QWidget *ruler = Drive::child<QWidget>(&editor, "Lineal");
+        const int bottom = ruler->height() - 3;
+        // the left mark sits at the ruler's origin (8 pixels in); drag it 36 to the right
+        QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(8, bottom));
+        QTest::mouseMove(ruler, QPoint(44, bottom));
+        QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(44, bottom));
+        // the first-line mark, at the top, moves with it; drag it back by 18
+        QTest::mousePress(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(44, 2));
+        QTest::mouseMove(ruler, QPoint(26, 2));
+        QTest::mouseRelease(ruler, Qt::LeftButton, Qt::NoModifier, QPoint(26, 2));
+        const QTextBlockFormat f = edit->document()->begin().blockFormat();
+        EXPECT_EQ(f.leftMargin(), 36);
+        EXPECT_EQ(f.textIndent(), -18);
+        edit->document()->setModified(false);
+    });
+}
