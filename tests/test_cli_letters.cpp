@@ -118,3 +118,48 @@ TEST_F(CliLetters, BadCallsAndFilesAreRefusedInGerman)
         EXPECT_FALSE(QFile::exists(pdf)) << c.message;
     }
 }
+
+TEST_F(CliLetters, SpendenquittungForAMemberWithTheStoredClubData)
+{
+    {
+        SettingsStore settings(home.filePath(QStringLiteral("config/Gildora/einstellungen.reg")));
+        settings.setName(QStringLiteral("TSV Gildorf"));
+        settings.setZweck(QStringLiteral("Förderung des Sports"));
+    }
+    const QString pdf = home.filePath(QStringLiteral("quittung.pdf"));
+    CliRun r = runCli({QStringLiteral("spendenquittung"), QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"),
+                       QStringLiteral("1.250,50"), QStringLiteral("--mitglied"), QStringLiteral("4"),
+                       QStringLiteral("--exemplare"), QStringLiteral("2")},
+                      home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Spendenquittung für Jörg4 Groß (2 Exemplar(e))"))) << r.out.toStdString();
+    const QStringList text = pages(pdf);
+    ASSERT_EQ(text.size(), 2);
+    EXPECT_TRUE(text[1].contains(QStringLiteral("TSV Gildorf")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("1.250,50 € (eins*Punkt*zwei*fuenf*null*Komma*fuenf*null*)")));
+    EXPECT_TRUE(text[1].contains(QStringLiteral("Bestätigung über Geldzuwendungen/Mitgliedsbeitrag")));
+
+    const struct
+    {
+        QStringList args;
+        int exitCode;
+        const char *message;
+    } bad[] = {
+        {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("50 EUR")}, 2, "„50 EUR“ ist kein Betrag"},
+        {{QStringLiteral("--pdf"), pdf}, 2, "--betrag fehlt"},
+        {{QStringLiteral("--betrag"), QStringLiteral("5")}, 2, "--pdf DATEI fehlt"},
+        {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("5"), QStringLiteral("--exemplare"),
+          QStringLiteral("21")},
+         2, "ungültiger Wert „21“ für --exemplare"},
+        {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("5"), QStringLiteral("--mitglied"),
+          QStringLiteral("99")},
+         1, "Es gibt kein Mitglied mit der Nummer 99."},
+    };
+    QFile::remove(pdf);
+    for (const auto &c : bad) {
+        r = runCli(QStringList{QStringLiteral("spendenquittung")} + c.args, home.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.message;
+    }
+}
