@@ -7,7 +7,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?target: datapacket, filter or settings}
+target=${1:?target: datapacket, filter, rtf or settings}
 runs=${2:-1000000}
 shift $(( $# >= 2 ? 2 : 1 ))
 

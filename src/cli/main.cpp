@@ -2,7 +2,9 @@
 #include "cli/BookingPrintCommand.h"
 #include "cli/BackupCommand.h"
 #include "cli/NewsletterCommand.h"
+#include "cli/LetterCommand.h"
 #include "cli/PrintCommand.h"
+#include "cli/ReceiptCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
 
@@ -103,6 +105,19 @@ const char kHelp[] =
     "      --text     Datei mit dem Text (UTF-8 oder Windows-1252)\n"
     "      --filter   nur die Mitglieder, auf die der Filterausdruck zutrifft\n"
     "      --test     nur eine Test-E-Mail an die eigene Absenderadresse senden\n"
+    "  gildora-cli serienbrief BRIEF.rtf --pdf DATEI [--von NUMMER] [--bis NUMMER] [--nur-erstes]\n"
+    "      Druckt einen Serienbrief (RTF-Datei mit Platzhaltern wie #VORNAME#) einmal je\n"
+    "      Mitglied als eine PDF-Datei, in der Reihenfolge der Mitgliedsnummern.\n"
+    "      --von, --bis   nur Mitglieder mit Nummern in diesem Bereich; sonst alle\n"
+    "      --nur-erstes   nur den Brief für das erste dieser Mitglieder\n"
+    "\n"
+    "  gildora-cli spendenquittung --pdf DATEI --betrag BETRAG [--mitglied NUMMER]\n"
+    "                   [--name TEXT] [--strasse TEXT] [--ort TEXT] [--datum TEXT]\n"
+    "                   [--sach BESCHREIBUNG] [--exemplare N]\n"
+    "      Druckt eine Spendenquittung als PDF-Datei, mit den Vereinsdaten aus dem Fenster\n"
+    "      \"Spendenquittung drucken\". Zuwendender aus dem Mitglied oder --name/--strasse/--ort\n"
+    "      (PLZ und Ort); --sach macht eine Quittung über eine Sachzuwendung; --datum Tag der\n"
+    "      Zuwendung (sonst heute); --exemplare 1 bis 20 Seiten.\n"
     "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
@@ -115,7 +130,8 @@ int main(int argc, char **argv)
     // printing measures text with the real fonts, which needs the GUI
     // library; no display is used
     std::unique_ptr<QCoreApplication> application;
-    if (argc > 1 && std::strcmp(argv[1], "druck") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "druck") == 0 || std::strcmp(argv[1], "serienbrief") == 0 ||
+                     std::strcmp(argv[1], "spendenquittung") == 0)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);
@@ -140,6 +156,10 @@ int main(int argc, char **argv)
         return runBookingPrintCommand(args, out, err);
     if (command == QLatin1String("druck"))
         return runPrintCommand(args, out, err);
+    if (command == QLatin1String("serienbrief"))
+        return runLetterCommand(args, out, err);
+    if (command == QLatin1String("spendenquittung"))
+        return runReceiptCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
     if (command == QLatin1String("export"))

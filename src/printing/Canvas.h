@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 // The drawing surface every printed page is drawn on. Coordinates and font
 // heights are in device units of the page (printer pixels at 600 dpi for
 // every print, preview and PDF of this program).
@@ -39,6 +41,10 @@ public:
     virtual void moveTo(int x, int y) = 0;
     virtual void lineTo(int x, int y) = 0;
     virtual void fillRect(const QRect &rect) = 0;
+
+    // The painter under the surface, for what it cannot draw itself (rich
+    // text of letters); null where there is none (recording).
+    virtual QPainter *painter() { return nullptr; }
 
     void line(int x1, int y1, int x2, int y2)
     {

@@ -50,6 +50,7 @@ public:
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
     void fillRect(const QRect &rect) override;
+    QPainter *painter() override { return &m_painter; }
 
     // The family the last text was drawn or measured with.
     QString usedFamily();

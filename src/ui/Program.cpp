@@ -29,10 +29,13 @@
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
 #include "ui/TSammelloeschenF.h"
+#include "ui/TSpendenF.h"
 #include "ui/TStatistikF.h"
 #include "ui/TBuchungenAuswertenF.h"
 #include "ui/TDruckerDialogF1.h"
 #include "ui/TVorschauBuchungenF.h"
+#include "ui/TTextDruckerDialogF.h"
+#include "ui/TTextNeuF.h"
 #include "ui/TUmfrageF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
@@ -89,11 +92,18 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     zuruecksetzen = new TZuruecksetzenF(*dm, settings, prompts, owner);
     emailNewsletter = new TEMailNewsletterF(*dm, settings, prompts, owner);
     emailAbschluss = new TEMailAbschlussF(owner);
+    spenden = new TSpendenF(*dm, settings, prompts, owner);
+    textNeu = new TTextNeuF(prompts, owner);
+    textDruckerDialog = new TTextDruckerDialogF(*dm, prompts, textNeu);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
     datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
+    spenden->openBookingWindow = [this]() { buchung->exec(); };
+    textNeu->printFormLetters = [this](const QTextDocument &letter, bool onlyFirst) {
+        textDruckerDialog->openFor(letter, onlyFirst);
+    };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
     const auto printMembers = [this]() { druckerDialog->openMembers(); };
     mitgliederAuswerten->setPrint(printMembers);
@@ -159,6 +169,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
         if (emailNewsletter->filterWanted())
             mitgliederAuswerten->exec();
     };
+    actions.donationReceipt = [this]() { spenden->exec(); };
+    actions.writeLetter = [this]() { textNeu->exec(); };
+    actions.formLetter = [this]() { textNeu->exec(); };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),

@@ -45,6 +45,9 @@ class TDatenSichernF;
 class TZuruecksetzenF;
 class TEMailNewsletterF;
 class TEMailAbschlussF;
+class TSpendenF;
+class TTextNeuF;
+class TTextDruckerDialogF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -107,4 +110,7 @@ public:
     Backup::TableState startTables;
     TEMailNewsletterF *emailNewsletter = nullptr;
     TEMailAbschlussF *emailAbschluss = nullptr;
+    TSpendenF *spenden = nullptr;
+    TTextNeuF *textNeu = nullptr;
+    TTextDruckerDialogF *textDruckerDialog = nullptr;
 };

@@ -235,6 +235,7 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     enable("Buchungen", "Buchungsjahr abschließen", bool(actions.closeYear));
     enable("Buchungen", "Salden neu berechnen", bool(actions.bookingRules));
     enable("Buchungen", "Sepa erstellen", bool(actions.directDebit));
+    // entries made before their windows existed: their actions come from here
     const auto hook = [this](const char *menu, const char *entry, const std::function<void()> &open) {
         QAction *a = action(QString::fromUtf8(menu), QString::fromUtf8(entry));
         a->setEnabled(bool(open));
@@ -250,6 +251,9 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     hook("Mitglieder", "Exportieren", actions.exportMembers);
     hook("Buchungen", "Buchungen exportieren", actions.exportBookings);
     hook("E-Mail und Textverarbeitung", "E-Mail-Newsletter versenden", actions.newsletter);
+    hook("Mitglieder", "Spendenquittung erstellen", actions.donationReceipt);
+    hook("E-Mail und Textverarbeitung", "Brief verfassen", actions.writeLetter);
+    hook("E-Mail und Textverarbeitung", "Serienbrief erstellen", actions.formLetter);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

@@ -76,6 +76,9 @@ public:
         std::function<void()> backup;       // "Datenbank sichern/zurücklesen"
         std::function<void()> resetProgram; // "Programm zurücksetzen"
         std::function<void()> newsletter;   // "E-Mail-Newsletter versenden"
+        std::function<void()> donationReceipt; // "Spendenquittung erstellen"
+        std::function<void()> writeLetter;     // "Brief verfassen"
+        std::function<void()> formLetter;      // "Serienbrief erstellen"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
