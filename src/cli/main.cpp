@@ -1,3 +1,4 @@
+#include "cli/ImportCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/SepaCommand.h"
 #include "cli/TableCommand.h"
@@ -52,6 +53,19 @@ const char kHelp[] =
     "                 sonst wie eingestellt (6 und 2)\n"
     "      --quer     Mitgliederliste im Querformat\n"
     "\n"
+    "  gildora-cli import DATEI [--tabelle NAME] [--trenner tab|semikolon|komma]\n"
+    "                     [--kennzeichner keine|anfuehrungszeichen|apostroph] [--titelzeile]\n"
+    "                     --zuordnung Feld=Spalte,...\n"
+    "      Importiert Mitglieder aus einer Textdatei (CSV/TXT), einer Excel-Arbeitsmappe (.xls)\n"
+    "      oder einer Access-Datenbank (.mdb) in den Datenordner, wie \"Daten importieren\",\n"
+    "      und gibt aus, was importiert und was übersprungen wurde.\n"
+    "      --tabelle      Blatt oder Tabelle (.xls, .mdb); sonst die erste\n"
+    "      --trenner      Feld-Trennzeichen einer Textdatei; sonst Tabulator\n"
+    "      --kennzeichner Text-Kennzeichner einer Textdatei; sonst keiner\n"
+    "      --titelzeile   die erste Zeile enthält die Feldbezeichner und wird nicht importiert\n"
+    "      --zuordnung    Mitgliedsfeld (Feldname wie bei table) = Spalte (Nummer ab 1, mit\n"
+    "                     --titelzeile auch der Feldbezeichner), z. B. Vorname=2,Nachname=3\n"
+    "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
     "Rückgabewert: 0 erfolgreich, 1 Fehler (Meldung auf stderr), 2 falscher Aufruf.\n";
@@ -88,6 +102,8 @@ int main(int argc, char **argv)
         return runPrintCommand(args, out, err);
     if (command == QLatin1String("sepa"))
         return runSepaCommand(args, out, err);
+    if (command == QLatin1String("import"))
+        return runImportCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

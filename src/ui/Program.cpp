@@ -1,5 +1,7 @@
 #include "ui/Program.h"
 
+#include <QAction>
+
 #include "bookkeeping/BookingRules.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
@@ -20,7 +22,9 @@
 #include "ui/TMitgliederAuswertenF.h"
 #include "ui/TSammelloeschenF.h"
 #include "ui/TStatistikF.h"
+#include "ui/TImportF.h"
 #include "ui/TUmfrageF.h"
+#include "ui/TWizzardF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
 #include "ui/TkontosaldoF.h"
@@ -62,6 +66,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
     statistik = new TStatistikF(*dm, owner);
+    wizzard = new TWizzardF(*dm, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -101,6 +106,19 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
                      sammelloeschen->grid()};
     mainForm->attach(*dm, *rules, actions);
+
+    // the import windows: the wizard keeps its assignments for the whole run,
+    // the CSV import starts afresh each time
+    const auto hook = [this](const char *menu, const std::function<void()> &open) {
+        QAction *entry = mainForm->action(QString::fromUtf8(menu), QStringLiteral("Daten importieren"));
+        QObject::connect(entry, &QAction::triggered, mainForm.get(), open);
+        entry->setEnabled(true);
+    };
+    hook("Programm", [this]() { wizzard->exec(); });
+    hook("Buchungen", [this]() {
+        TImportF window(*dm, columns, prompts, mainForm.get());
+        window.exec();
+    });
 }
 
 Program::~Program()

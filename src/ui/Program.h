@@ -31,6 +31,7 @@ class TJubiF;
 class TAustritteF;
 class TSammelloeschenF;
 class TStatistikF;
+class TWizzardF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -73,4 +74,5 @@ public:
     TAustritteF *austritte = nullptr;
     TSammelloeschenF *sammelloeschen = nullptr;
     TStatistikF *statistik = nullptr;
+    TWizzardF *wizzard = nullptr;
 };
