@@ -108,6 +108,26 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (mapping.trimmed().isEmpty())
         return usage(err, QStringLiteral("--zuordnung fehlt, z. B. --zuordnung Vorname=1,Nachname=2"));
 
+    // the assignment: member field names as the table command shows them,
+    // columns by number (from 1) or, with a title line, by their title
+    const MemberColumns columns;
+    const std::vector<ImportField> fields = MemberImport::csvFields(columns);
+    std::vector<std::pair<int, QString>> wanted;
+    for (const QString &pair : mapping.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return usage(err, QStringLiteral("„%1“ ist keine Zuordnung Feld=Spalte").arg(pair));
+        const QString field = pair.left(eq).trimmed();
+        int f = -1;
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (fields[k].field.compare(field, Qt::CaseInsensitive) == 0)
+                f = int(k);
+        }
+        if (f < 0)
+            return usage(err, QStringLiteral("„%1“ ist kein Mitgliedsfeld, das importiert werden kann").arg(field));
+        wanted.emplace_back(f, pair.mid(eq + 1).trimmed());
+    }
+
     // the source
     ImportGrid grid;
     QString error;
@@ -125,24 +145,8 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         }
     }
 
-    // the assignment: member field names as the table command shows them,
-    // columns by number (from 1) or, with a title line, by their title
-    const MemberColumns columns;
-    const std::vector<ImportField> fields = MemberImport::csvFields(columns);
     MemberImport::Assignment assignment(fields.size(), -1);
-    for (const QString &pair : mapping.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            return usage(err, QStringLiteral("„%1“ ist keine Zuordnung Feld=Spalte").arg(pair));
-        const QString field = pair.left(eq).trimmed();
-        const QString column = pair.mid(eq + 1).trimmed();
-        int f = -1;
-        for (size_t k = 0; k < fields.size(); ++k) {
-            if (fields[k].field.compare(field, Qt::CaseInsensitive) == 0)
-                f = int(k);
-        }
-        if (f < 0)
-            return usage(err, QStringLiteral("„%1“ ist kein Mitgliedsfeld, das importiert werden kann").arg(field));
+    for (const auto &[f, column] : wanted) {
         bool isNumber = false;
         int c = column.toInt(&isNumber) - 1;
         if (!isNumber && titleLine && !grid.records.empty())
