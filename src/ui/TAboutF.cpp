@@ -38,5 +38,9 @@ QString TAboutF::noticesText()
         "Geändert: auf die Spalten PLZ und Ort reduziert, Großkunden-/Organisationseinträge entfernt, "
         "Duplikate entfernt, sortiert.\n\n"
         "Bankleitzahlen: Quelle: Deutsche Bundesbank (Bankleitzahlendatei, Stand September 2025), unverändert.\n\n"
-        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3.");
+        "Qt 6 (https://www.qt.io/), lizenziert unter der GNU Lesser General Public License, Version 3."
+        "\n\nFreeXL (https://www.gaia-gis.it/fossil/freexl/), Lesen von Excel-Arbeitsmappen, lizenziert unter der "
+        "Mozilla Public License 1.1 (wahlweise GNU GPL 2.0 oder GNU LGPL 2.1)."
+        "\n\nmdbtools (https://github.com/mdbtools/mdbtools), Lesen von Access-Datenbanken, lizenziert unter der "
+        "GNU Lesser General Public License, Version 2 oder später.");
 }
