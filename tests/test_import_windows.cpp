@@ -3,6 +3,7 @@
 #include "WindowDriver.h"
 
 #include "core/MemberColumns.h"
+#include "ui/DataGrid.h"
 #include "ui/TImportF.h"
 #include "ui/TWizzardF.h"
 
@@ -221,6 +222,91 @@ TEST_F(ImportMenu, BothEntriesAndTheToolButtonOpenTheirWindows)
     });
     csvEntry->trigger();
     EXPECT_TRUE(sawCsv);
+}
+
+// What a club switching to Gildora does: workbook, database and a CSV file
+// into an empty register, each seen in the member grid afterwards.
+TEST_F(ImportMenu, FixtureWorkbookDatabaseAndCsvLandInTheMemberGrid)
+{
+    SettingsStore settings(settingsPath());
+    auto program = initialisedStart(settings);
+    QAction *wizardEntry = program->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Daten importieren"));
+    TWizzardF *wizard = program->wizzard;
+    DataGrid *grid = program->mainForm->memberGrid();
+    ASSERT_EQ(grid->model()->rowCount(), 0);
+    const auto runWizard = [&](const QString &path, const QString &table, const std::vector<std::pair<int, int>> &pairs) {
+        Drive::whileOpen(wizard, wizardEntry, [&]() {
+            prompts.fileAnswers.push_back(path);
+            Drive::child<QPushButton>(wizard, "BDurchsuchen")->click();
+            if (!table.isEmpty()) {
+                auto *tables = Drive::child<QListWidget>(wizard, "LBTabellen");
+                const auto found = tables->findItems(table, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                tables->setCurrentItem(found.first());
+            }
+            Drive::child<QPushButton>(wizard, "BWeiter")->click();
+            auto *left = Drive::child<QTableWidget>(wizard, "SGZuordnung");
+            auto *right = Drive::child<QTableView>(wizard, "SGQuelle");
+            for (int f = 0; f < left->rowCount(); ++f) {
+                left->setCurrentCell(f, 0);
+                Drive::child<QPushButton>(wizard, "BX")->click();
+            }
+            for (const auto &[field, source] : pairs) {
+                left->setCurrentCell(field, 0);
+                right->setCurrentIndex(right->model()->index(source, 0));
+                Drive::child<QPushButton>(wizard, "BPfeil")->click();
+            }
+            Drive::child<QPushButton>(wizard, "BAbschluss")->click();
+        });
+    };
+    // types.xls, sheet guess_me: text in column 5, dates in column 3
+    runWizard(fixture("xls/types.xls"), QStringLiteral("guess_me"), {{1, 4}, {11, 2}});
+    EXPECT_EQ(grid->model()->rowCount(), wizard->lastResult().imported);
+    // the database: Table1, names in A and B, the date in G
+    const int before = grid->model()->rowCount();
+    runWizard(fixture("mdb/testV1997.mdb"), QStringLiteral("Table1"), {{0, 0}, {1, 1}, {11, 6}});
+    EXPECT_EQ(grid->model()->rowCount(), before + 2);
+    Table &m = *program->dm->members();
+    ASSERT_TRUE(m.locate(QStringLiteral("Nachname"), {Value::text(QStringLiteral("hijklmnop"))}));
+    EXPECT_EQ(m.asString(u"Vorname"), QStringLiteral("abcdefg"));
+    EXPECT_EQ(m.asDate(u"Geburtsdatum"), QDate(1974, 9, 21));
+    ASSERT_TRUE(m.locate(QStringLiteral("Nachname"), {Value::text(QStringLiteral("hello"))}));
+    EXPECT_EQ(m.asDate(u"Geburtsdatum"), QDate(2017, 2, 27));
+
+    // a CSV file as the export writes it, through "Buchungen" -> "Daten importieren"
+    const QString csv = m_home.filePath(QStringLiteral("export.csv"));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\"ID\",\"Vorname\",\"Nachname\",\"Ort\",\r\n100,\"J\xf6rg\",\"Wei\xdf\",\"K\xf6ln\",\r\n");
+    f.close();
+    QAction *csvEntry = program->mainForm->action(QStringLiteral("Buchungen"), QStringLiteral("Daten importieren"));
+    bool ran = false;
+    QTimer::singleShot(0, [&]() {
+        auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        ran = true;
+        prompts.fileAnswers.push_back(csv);
+        Drive::child<QRadioButton>(w, "RBKomma")->click();
+        Drive::child<QPushButton>(w, "BDurchsuchen")->click();
+        Drive::child<QRadioButton>(w, "RBAnfuehrung")->click();
+        Drive::child<QPushButton>(w, "BWeiter")->click();
+        auto *left = Drive::child<QTableWidget>(w, "SGZuordnung");
+        auto *right = Drive::child<QTableWidget>(w, "SGDatei");
+        for (const auto &[field, column] : std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {3, 2}, {7, 3}}) {
+            left->setCurrentCell(field, 0);
+            right->setCurrentCell(column, 0);
+            Drive::child<QPushButton>(w, "BPfeil")->click();
+        }
+        Drive::child<QPushButton>(w, "BOK")->click();
+        w->reject();
+    });
+    csvEntry->trigger();
+    EXPECT_TRUE(ran);
+    ASSERT_TRUE(m.locate(QStringLiteral("ID"), {Value::integer(100)}));
+    EXPECT_EQ(m.asString(u"Nachname"), QStringLiteral("Weiß"));
+    EXPECT_EQ(m.asString(u"Ort"), QStringLiteral("Köln"));
+    EXPECT_EQ(prompts.informations.size(), 3); // one summary per import
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();
 }
 
 } // namespace
