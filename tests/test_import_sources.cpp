@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 QString fixture(const char *name)
@@ -37,6 +40,11 @@ struct SplitCase
     char qualifier; // 0: none
     const char *cells; // joined with |
 };
+
+void PrintTo(const SplitCase &c, std::ostream *os)
+{
+    *os << c.line;
+}
 
 class DelimitedLines : public ::testing::TestWithParam<SplitCase>
 {
@@ -70,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelimitedLines,
                              SplitCase{"'Berg, Anna','x'", ',', '\'', "Berg, Anna|x"},
                              SplitCase{"a\tb c\td", '\t', '"', "a|b c|d"},
                              // a qualifier in the middle of a cell still switches
-                             SplitCase{"ab\"c;d\"e;f", ';', '"', "abc;de|f"}));
+                             SplitCase{"ab\"c;d\"e;f", ';', '"', "abc;de|f"}),
+                         [](const ::testing::TestParamInfo<SplitCase> &info) { return "Fall" + std::to_string(info.index); });
 
 TEST(DelimitedReader, ReadsWindows1252LinesRaggedRowsAndBothLineEnds)
 {
