@@ -29,12 +29,49 @@ bool looksLikeJet(const QString &path, QString *error)
     }
     const quint8 version = quint8(head.at(0x14));
     const qint64 page = version == 0 ? 2048 : 4096;
-    // a database has at least its header page and the catalog
-    if (size < 2 * page) {
+    // a database has at least its header page and the catalog, in whole pages
+    if (size < 3 * page || size % page != 0) {
         *error = QStringLiteral("Die Access-Datenbank „%1“ ist unvollständig oder beschädigt.").arg(path);
         return false;
     }
     return true;
+}
+
+quint32 le(const QByteArray &b, int at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b.at(at + i));
+    return v;
+}
+
+// mdbtools follows a table definition's usage map without checking that it
+// is there: a damaged or cut file would crash it. The same look-up, checked.
+bool usageMapReadable(QFile &file, bool jet3, quint32 tdefPage)
+{
+    const qint64 pageSize = jet3 ? 2048 : 4096;
+    const int rowCountOffset = jet3 ? 8 : 12;
+    const int usageMapOffset = jet3 ? 35 : 55;
+    const qint64 pages = file.size() / pageSize;
+    const auto readPage = [&](quint32 n, QByteArray *out) {
+        if (qint64(n) >= pages || !file.seek(qint64(n) * pageSize))
+            return false;
+        *out = file.read(pageSize);
+        return out->size() == pageSize;
+    };
+    QByteArray tdef;
+    if (!readPage(tdefPage, &tdef) || tdef.at(0) != 0x02)
+        return false;
+    const quint32 pgRow = le(tdef, usageMapOffset, 4);
+    const quint32 row = pgRow & 0xff;
+    QByteArray mapPage;
+    if (!readPage(pgRow >> 8, &mapPage))
+        return false;
+    if (row >= le(mapPage, rowCountOffset, 2) || rowCountOffset + 2 + int(row) * 2 + 2 > pageSize)
+        return false;
+    const quint32 start = le(mapPage, rowCountOffset + 2 + int(row) * 2, 2) & 0x1fff;
+    const quint32 next = row == 0 ? quint32(pageSize) : le(mapPage, rowCountOffset + int(row) * 2, 2) & 0x1fff;
+    return start < pageSize && next <= pageSize && start < next && next - start >= 5;
 }
 
 class Database
@@ -49,6 +86,18 @@ public:
     {
         if (!looksLikeJet(path, error))
             return false;
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.").arg(path);
+            return false;
+        }
+        m_file.seek(0x14);
+        m_jet3 = m_file.read(1) == QByteArray(1, '\0');
+        // the catalog is the table on page 2
+        if (!usageMapReadable(m_file, m_jet3, 2)) {
+            *error = QStringLiteral("Die Access-Datenbank „%1“ ist unvollständig oder beschädigt.").arg(path);
+            return false;
+        }
         const QByteArray native = QFile::encodeName(path);
         m_mdb = mdb_open(native.constData(), MDB_NOFLAGS);
         if (!m_mdb || !mdb_read_catalog(m_mdb, MDB_TABLE)) {
@@ -61,6 +110,7 @@ public:
         return true;
     }
     MdbHandle *handle() const { return m_mdb; }
+    bool tableReadable(const MdbCatalogEntry *entry) { return usageMapReadable(m_file, m_jet3, quint32(entry->table_pg)); }
 
     std::vector<MdbCatalogEntry *> tables() const
     {
@@ -75,6 +125,8 @@ public:
 
 private:
     MdbHandle *m_mdb = nullptr;
+    QFile m_file;
+    bool m_jet3 = false;
 };
 
 QString valueText(int type, const char *bytes, int length)
@@ -145,7 +197,7 @@ bool read(const QString &path, const QString &tableName, ImportGrid *grid, QStri
             break;
         }
     }
-    MdbTableDef *table = found ? mdb_read_table(found) : nullptr;
+    MdbTableDef *table = found && db.tableReadable(found) ? mdb_read_table(found) : nullptr;
     if (!table || !mdb_read_columns(table)) {
         if (table)
             mdb_free_tabledef(table);
