@@ -142,6 +142,8 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
         {"Buchungen", "Sepa erstellen", "Datenträgeraustausch"},
         {"Hilfe", "UMFRAGE zur Verbesserung des Programmes", "Umfrage zur Verbesserung des Programmes"},
         {"Hilfe", "Info", "Über dieses Programm..."},
+        {"Programm", "Daten importieren", "Importassistent für Mitgliederdaten"},
+        {"Buchungen", "Daten importieren", "Daten importieren"},
     };
     QMap<QString, QString> windowOf;
     for (const auto &c : cases) {
@@ -156,8 +158,14 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
     EXPECT_FALSE(p->dm->members()->isEditing());
     EXPECT_FALSE(p->dm->bookings()->isEditing());
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
-    // an entry whose window is not built yet can be seen but not clicked
-    EXPECT_FALSE(p->mainForm->action(QStringLiteral("Programm"), QStringLiteral("Daten importieren"))->isEnabled());
+    // with every window built, no menu entry is left greyed out
+    for (QAction *menu : p->mainForm->menuBar()->actions()) {
+        for (QAction *entry : menu->menu()->actions()) {
+            if (!entry->isSeparator()) {
+                EXPECT_TRUE(entry->isEnabled()) << (menu->text() + QLatin1Char('/') + entry->text()).toStdString();
+            }
+        }
+    }
 
     const QToolBar *tools = p->mainForm->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     ASSERT_TRUE(tools);
@@ -186,6 +194,7 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
                                     QStringLiteral("Mitglieder/Bearbeiten"), QStringLiteral("Mitglieder/Beitragssäumige anzeigen"),
                                     QStringLiteral("Mitglieder/Geburtstage und Jubiläen anzeigen"),
                                     QStringLiteral("Mitglieder/Neu"), QStringLiteral("Mitglieder/Sammellöschen"),
+                                    QStringLiteral("Programm/Daten importieren"),
                                     QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
 }
 

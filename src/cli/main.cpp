@@ -3,6 +3,7 @@
 #include "cli/BackupCommand.h"
 #include "cli/NewsletterCommand.h"
 #include "cli/LetterCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/PrintCommand.h"
 #include "cli/ReceiptCommand.h"
 #include "cli/SepaCommand.h"
@@ -118,6 +119,18 @@ const char kHelp[] =
     "      \"Spendenquittung drucken\". Zuwendender aus dem Mitglied oder --name/--strasse/--ort\n"
     "      (PLZ und Ort); --sach macht eine Quittung über eine Sachzuwendung; --datum Tag der\n"
     "      Zuwendung (sonst heute); --exemplare 1 bis 20 Seiten.\n"
+    "  gildora-cli import DATEI [--tabelle NAME] [--trenner tab|semikolon|komma]\n"
+    "                     [--kennzeichner keine|anfuehrungszeichen|apostroph] [--titelzeile]\n"
+    "                     --zuordnung Feld=Spalte,...\n"
+    "      Importiert Mitglieder aus einer Textdatei (CSV/TXT), einer Excel-Arbeitsmappe (.xls)\n"
+    "      oder einer Access-Datenbank (.mdb) in den Datenordner, wie \"Daten importieren\",\n"
+    "      und gibt aus, was importiert und was übersprungen wurde.\n"
+    "      --tabelle      Blatt oder Tabelle (.xls, .mdb); sonst die erste\n"
+    "      --trenner      Feld-Trennzeichen einer Textdatei; sonst Tabulator\n"
+    "      --kennzeichner Text-Kennzeichner einer Textdatei; sonst keiner\n"
+    "      --titelzeile   die erste Zeile enthält die Feldbezeichner und wird nicht importiert\n"
+    "      --zuordnung    Mitgliedsfeld (Feldname wie bei table) = Spalte (Nummer ab 1, mit\n"
+    "                     --titelzeile auch der Feldbezeichner), z. B. Vorname=2,Nachname=3\n"
     "\n"
     "  gildora-cli --help   diese Hilfe\n"
     "\n"
@@ -172,6 +185,8 @@ int main(int argc, char **argv)
     }
     if (command == QLatin1String("newsletter"))
         return runNewsletterCommand(args, out, err);
+    if (command == QLatin1String("import"))
+        return runImportCommand(args, out, err);
     err << "gildora-cli: unbekannter Befehl " << command << " (siehe gildora-cli --help)\n";
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "ui/Program.h"
 
+#include <QAction>
+
 #include "bookkeeping/BookingRules.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
@@ -36,7 +38,9 @@
 #include "ui/TVorschauBuchungenF.h"
 #include "ui/TTextDruckerDialogF.h"
 #include "ui/TTextNeuF.h"
+#include "ui/TImportF.h"
 #include "ui/TUmfrageF.h"
+#include "ui/TWizzardF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TdtausF.h"
 #include "ui/TkontosaldoF.h"
@@ -95,6 +99,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     spenden = new TSpendenF(*dm, settings, prompts, owner);
     textNeu = new TTextNeuF(prompts, owner);
     textDruckerDialog = new TTextDruckerDialogF(*dm, prompts, textNeu);
+    wizzard = new TWizzardF(*dm, prompts, owner);
 
     datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
     datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
@@ -172,6 +177,13 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.donationReceipt = [this]() { spenden->exec(); };
     actions.writeLetter = [this]() { textNeu->exec(); };
     actions.formLetter = [this]() { textNeu->exec(); };
+    // the wizard keeps its assignments for the whole run, the CSV import
+    // starts afresh each time
+    actions.importWizard = [this]() { wizzard->exec(); };
+    actions.importCsv = [this]() {
+        TImportF window(*dm, columns, prompts, mainForm.get());
+        window.exec();
+    };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
     actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),

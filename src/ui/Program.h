@@ -48,6 +48,7 @@ class TEMailAbschlussF;
 class TSpendenF;
 class TTextNeuF;
 class TTextDruckerDialogF;
+class TWizzardF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
@@ -113,4 +114,5 @@ public:
     TSpendenF *spenden = nullptr;
     TTextNeuF *textNeu = nullptr;
     TTextDruckerDialogF *textDruckerDialog = nullptr;
+    TWizzardF *wizzard = nullptr;
 };

@@ -44,5 +44,10 @@ QString TAboutF::noticesText()
         "Excel-Dateien, lizenziert unter der GNU Lesser General Public License, Version 2.1."
 
         "\n\nlibcurl (https://curl.se/), © Daniel Stenberg und Mitwirkende, lizenziert unter der curl-Lizenz "
-        "(MIT-artig); mit OpenSSL (https://www.openssl.org/), lizenziert unter der Apache License 2.0.");
+        "(MIT-artig); mit OpenSSL (https://www.openssl.org/), lizenziert unter der Apache License 2.0."
+
+        "\n\nFreeXL (https://www.gaia-gis.it/fossil/freexl/), Lesen von Excel-Arbeitsmappen, lizenziert unter der "
+        "Mozilla Public License 1.1 (wahlweise GNU GPL 2.0 oder GNU LGPL 2.1)."
+        "\n\nmdbtools (https://github.com/mdbtools/mdbtools), Lesen von Access-Datenbanken, lizenziert unter der "
+        "GNU Lesser General Public License, Version 2 oder später.");
 }

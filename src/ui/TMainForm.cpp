@@ -254,6 +254,8 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     hook("Mitglieder", "Spendenquittung erstellen", actions.donationReceipt);
     hook("E-Mail und Textverarbeitung", "Brief verfassen", actions.writeLetter);
     hook("E-Mail und Textverarbeitung", "Serienbrief erstellen", actions.formLetter);
+    hook("Programm", "Daten importieren", actions.importWizard);
+    hook("Buchungen", "Daten importieren", actions.importCsv);
 
     m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
                                 DataGrid::memberDesignWidths(fontMetrics()), m_tabs);

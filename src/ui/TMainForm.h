@@ -79,6 +79,8 @@ public:
         std::function<void()> donationReceipt; // "Spendenquittung erstellen"
         std::function<void()> writeLetter;     // "Brief verfassen"
         std::function<void()> formLetter;      // "Serienbrief erstellen"
+        std::function<void()> importWizard;    // "Programm" -> "Daten importieren"
+        std::function<void()> importCsv;       // "Buchungen" -> "Daten importieren"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
