@@ -1,4 +1,5 @@
 #include "core/Datapacket.h"
+#include "core/TableStore.h"
 
 #include "core/Cp1252.h"
 #include "core/FileErrors.h"
@@ -101,11 +102,11 @@ public:
     }
     void append(const QByteArray &b) { append(b.constData(), b.size()); }
     // As appendEscaped() does it; no character takes more than ten bytes.
-    void appendText(const QString &text)
+    void appendText(QStringView text)
     {
         const qsizetype n = text.size();
         char *p = room(n * 10);
-        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *src = text.utf16();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = src[i];
             if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF)) {
@@ -274,34 +275,33 @@ QByteArray serialize(const Table &table)
     for (const QByteArray &a : attrNames)
         attrPrefixes.push_back(' ' + a + "=\"");
     RowWriter w(out);
+    const TableStore &store = *table.m_store;
     for (int i = 0; i < table.storedRowCount(); ++i) {
         const int slot = table.storedSlot(i);
         w.append("<ROW", 4);
-        Value scratch;
         for (size_t k = 0; k < order.size(); ++k) {
             const int f = order[k];
-            if (fields[size_t(f)].computed)
-                continue;
-            const Value &v = table.cell(slot, f, scratch);
-            if (v.isNull())
+            if (fields[size_t(f)].computed || store.isNull(slot, f))
                 continue;
             const QByteArray &prefix = attrPrefixes[k]; // ` Name="`
-            if (v.kind() == Value::Kind::Text) {
+            const Value::Kind kind = store.kind(f);
+            if (kind == Value::Kind::Text) {
                 w.append(prefix);
-                w.appendText(v.rawText());
+                w.appendText(store.text(slot, f));
                 w.append("\"", 1);
                 continue;
             }
-            if (v.kind() == Value::Kind::Integer
-                || (v.kind() == Value::Kind::Money && v.rawNumber() > -1000000000000000 && v.rawNumber() < 1000000000000000)) {
+            const qint64 n = store.number(slot, f);
+            if (kind == Value::Kind::Integer || (kind == Value::Kind::Money && n > -1000000000000000 && n < 1000000000000000)) {
                 char *p = w.room(prefix.size() + 32);
                 std::memcpy(p, prefix.constData(), size_t(prefix.size()));
                 p += prefix.size();
-                p = v.kind() == Value::Kind::Integer ? std::to_chars(p, p + 24, v.rawNumber()).ptr : writeMoney(p, v.rawNumber());
+                p = kind == Value::Kind::Integer ? std::to_chars(p, p + 24, n).ptr : writeMoney(p, n);
                 *p++ = '"';
                 w.done(p);
                 continue;
             }
+            const Value v = store.value(slot, f);
             w.append(prefix);
             switch (v.kind()) {
             case Value::Kind::Integer:
