@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -26,6 +27,12 @@ QString tr(const char *s)
 // No table of this program has more than a few dozen columns; a file that
 // claims thousands is damaged or not ours, and checking it would take ages.
 constexpr int kMaxColumns = 4000;
+
+constexpr std::array<bool, 256> kEndsName = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = t['='] = t['>'] = true;
+    return t;
+}();
 
 struct Attr
 {
@@ -70,6 +77,8 @@ private:
     }
 
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // blanks, '=' and '>' end an attribute name
+    static bool endsName(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
     void skipSpace()
     {
         while (m_p < m_end && isSpace(*m_p))
@@ -279,7 +288,7 @@ private:
                 }
             }
             const char *an = m_p;
-            while (m_p < m_end && !isSpace(*m_p) && *m_p != '=' && *m_p != '>')
+            while (m_p < m_end && !endsName(*m_p))
                 ++m_p;
             const int anLen = int(m_p - an);
             skipSpace();
@@ -563,6 +572,12 @@ private:
             if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0)
                 return hint;
         }
+        // an empty field is left out: the column is a few further on
+        for (int c = hint + 1; c < n && c < hint + 8; ++c) {
+            const QByteArray &name = m_columns[size_t(c)].attrName;
+            if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0 && firstOfName(c))
+                return c;
+        }
         if (m_indexedColumns != n) {
             m_indexedColumns = n;
             m_columnOfAttr.clear();
@@ -570,6 +585,21 @@ private:
                 m_columnOfAttr.insert(m_columns[size_t(c)].attrName, c);
         }
         return m_columnOfAttr.value(QByteArray::fromRawData(a.name, a.nameLen), -1);
+    }
+
+    // True when no column before c has the same attribute name (the first wins).
+    bool firstOfName(int c)
+    {
+        const QByteArray &name = m_columns[size_t(c)].attrName;
+        if (m_firstChecked.size() != m_columns.size())
+            m_firstChecked.assign(m_columns.size(), -1);
+        signed char &known = m_firstChecked[size_t(c)];
+        if (known < 0) {
+            known = 1;
+            for (int k = 0; k < c && known; ++k)
+                known = m_columns[size_t(k)].attrName == name ? 0 : 1;
+        }
+        return known == 1;
     }
 
     static std::vector<int> numberList(const Attr &a)
@@ -875,6 +905,7 @@ private:
     }
 
     std::unique_ptr<TableStore> m_store; // rows in column order
+    std::vector<signed char> m_firstChecked;
     const char *m_rowDataStart = nullptr;
     const char *m_begin;
     const char *m_p;

@@ -251,6 +251,26 @@ bool Table::slotLess(int a, int b) const
 bool Table::slotLessBy(const std::vector<int> &fields, int a, int b) const
 {
     for (int f : fields) {
+        const FieldDef &def = m_fields[size_t(f)];
+        int c = 0;
+        if (!def.computed) {
+            // stored cells are compared where they are
+            const bool na = m_store->isNull(a, f), nb = m_store->isNull(b, f);
+            if (na || nb) {
+                if (na != nb)
+                    return na;
+                continue;
+            }
+            if (m_store->kind(f) == Value::Kind::Text) {
+                c = GermanCollation::compare(m_store->text(a, f), m_store->text(b, f));
+            } else {
+                const qint64 x = m_store->number(a, f), y = m_store->number(b, f);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (c != 0)
+                return c < 0;
+            continue;
+        }
         const Value va = slotValue(a, f);
         const Value vb = slotValue(b, f);
         if (va.isNull() || vb.isNull()) {
@@ -258,7 +278,6 @@ bool Table::slotLessBy(const std::vector<int> &fields, int a, int b) const
                 return va.isNull();
             continue;
         }
-        int c = 0;
         if (va.kind() == Value::Kind::Text && vb.kind() == Value::Kind::Text) {
             c = collate(va.rawText(), vb.rawText());
         } else {
@@ -342,9 +361,7 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
     auto key = [&](qint64 i) {
         return std::u16string_view(arena.data() + keyAt[size_t(i)], keyAt[size_t(i) + 1] - keyAt[size_t(i)]);
     };
-    std::vector<int> idx(n);
-    std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+    auto less = [&](int a, int b) {
         for (size_t j = 0; j < k; ++j) {
             const size_t x = size_t(a) * k + j, y = size_t(b) * k + j;
             if (kinds[x] == Null || kinds[y] == Null) {
@@ -366,7 +383,16 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
                 return c < 0;
         }
         return false;
-    });
+    };
+    // files are mostly written in the order they are read in
+    bool inOrder = true;
+    for (size_t i = 1; i < n && inOrder; ++i)
+        inOrder = !less(int(i), int(i - 1));
+    if (inOrder)
+        return;
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), less);
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = list[size_t(idx[i])];
