@@ -301,7 +301,16 @@ QByteArray serialize(const Table &table)
                 w.done(p);
                 continue;
             }
-            const Value v = store.value(slot, f);
+            if (kind == Value::Kind::Boolean) {
+                w.append(prefix);
+                if (n)
+                    w.append("TRUE\"", 5);
+                else
+                    w.append("FALSE\"", 6);
+                continue;
+            }
+            // a date without the detour through a value
+            const Value v = kind == Value::Kind::Date ? Value::date(QDate::fromJulianDay(n)) : store.value(slot, f);
             w.append(prefix);
             switch (v.kind()) {
             case Value::Kind::Integer:
@@ -309,9 +318,11 @@ QByteArray serialize(const Table &table)
                 break;
             case Value::Kind::Date: {
                 const QDate d = v.toDate();
-                if (d.year() >= 0 && d.year() <= 9999) {
+                int year = 0, month = 0, day = 0;
+                d.getDate(&year, &month, &day); // one conversion for all three
+                if (year >= 0 && year <= 9999) {
                     char buf[8];
-                    const int parts[3] = {d.year(), d.month(), d.day()};
+                    const int parts[3] = {year, month, day};
                     const int widths[3] = {4, 2, 2};
                     int k = 0;
                     for (int part = 0; part < 3; ++part) {
