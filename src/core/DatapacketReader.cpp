@@ -587,19 +587,6 @@ private:
         return m_columnOfAttr.value(QByteArray::fromRawData(a.name, a.nameLen), -1);
     }
 
-    // The rows still to come, about: the columns are made as large at once.
-    int countRows() const
-    {
-        qsizetype n = 0;
-        for (const char *p = m_p; p < m_end; ++n) {
-            p = static_cast<const char *>(memmem(p, size_t(m_end - p), "<ROW", 4));
-            if (!p)
-                break;
-            p += 4;
-        }
-        return int(std::min<qsizetype>(n, (m_end - m_p) / 6 + 1));
-    }
-
     // True when no column before c has the same attribute name (the first wins).
     bool firstOfName(int c)
     {
@@ -750,7 +737,6 @@ private:
                         m_rowDataStart = m_p;
                         rowDataWhere = selfClosing ? Where::Packet : Where::RowData;
                         m_store = std::make_unique<TableStore>(storeKinds());
-                        m_store->reserve(countRows());
                     }
                     sawRowData = true;
                     if (!selfClosing)
