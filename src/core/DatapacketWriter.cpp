@@ -8,13 +8,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
 namespace {
 
 // Characters below 0x80 that are written as references.
-bool needsEscape(char16_t c)
+constexpr bool needsEscape(char16_t c)
 {
     switch (c) {
     case '&': case '<': case '>': case '"': case '\'': case '\r': case '\n': case '\t': case '\\':
@@ -23,6 +24,16 @@ bool needsEscape(char16_t c)
         return false;
     }
 }
+
+// Characters below 0x100 that are written as their own byte.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x80; ++c)
+        t[size_t(c)] = !needsEscape(char16_t(c));
+    for (int c = 0xA0; c < 0x100; ++c)
+        t[size_t(c)] = true;
+    return t;
+}();
 
 void appendSpecial(QByteArray &out, const QString &text, qsizetype *i)
 {
@@ -109,7 +120,7 @@ public:
         const char16_t *src = text.utf16();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = src[i];
-            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF)) {
+            if (c < 0x100 && kPlainByte[c]) {
                 *p++ = char(c);
                 continue;
             }
