@@ -212,7 +212,11 @@ QByteArray serialize(const Table &table)
     const auto &fields = table.fields();
     const auto &order = table.fileOrder();
     QByteArray out;
-    out.reserve(256 + table.storedRowCount() * 64 * int(std::max<size_t>(1, fields.size() / 4)));
+    // about as large as the last write: a buffer grown and copied halfway
+    // through costs as much as the rest of the work
+    const qint64 guess = 256 + qint64(table.storedRowCount()) * 64 * qint64(std::max<size_t>(1, fields.size() / 4));
+    const qint64 last = table.writtenFile().size;
+    out.reserve(qsizetype(std::max(guess, last + last / 8 + 4096)));
     out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     std::vector<QByteArray> attrNames;
     attrNames.reserve(order.size());
