@@ -17,6 +17,7 @@
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 #include "maintenance/Backup.h"
+#include "core/TableStore.h"
 #include "maintenance/Migration.h"
 #include "members/MemberSelection.h"
 #include "sepa/BankArithmetic.h"
@@ -309,12 +310,13 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
         QString problem;
         if (!Datapacket::parse(out.memberBytes, &packet, &problem))
             die(problem);
+        // the way a load reads: cells filled straight from the bytes
         run("  members: parse only", nullptr, [&] {
             DataPacket parsed;
             QString why;
-            if (!Datapacket::parse(out.memberBytes, &parsed, &why))
+            if (!Datapacket::parseRecords(out.memberBytes, &parsed, &why))
                 die(why);
-            return (long long)parsed.rows.size();
+            return (long long)(parsed.store ? parsed.store->rowCount() : 0);
         });
         run("  members: read file only", nullptr,
             [&] { return (long long)readAll(data.ClientDataSet1->fileName()).size(); });
@@ -331,7 +333,12 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             });
         DataPacket copy;
         run(
-            "  members: apply only", [&] { copy = packet; },
+            "  members: apply only",
+            [&] {
+                QString why;
+                if (!Datapacket::parseRecords(out.memberBytes, &copy, &why))
+                    die(why);
+            },
             [&] {
                 QString why;
                 if (!Datapacket::apply(*data.ClientDataSet1, std::move(copy), &why))

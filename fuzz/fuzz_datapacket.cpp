@@ -152,6 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Table plain;
     if (!Datapacket::apply(plain, std::move(packet), &problem))
         fail("a table without fields refused a packet");
+    // the reader that fills cells straight from the bytes reads the same
+    {
+        DataPacket direct;
+        if (!Datapacket::parseRecords(bytes, &direct, &problem))
+            fail("reading into cells refused what parsing took", problem);
+        Table cells;
+        if (!Datapacket::apply(cells, std::move(direct), &problem))
+            fail("a table without fields refused the cells read");
+        requireSameContents(plain, cells);
+    }
     exercise(plain);
     roundTrip(plain, [] { return std::make_unique<Table>(); });
 

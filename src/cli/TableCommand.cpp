@@ -99,14 +99,26 @@ int runTableCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     for (int f : columns)
         header << table.fields()[size_t(f)].name;
     out << header.join(QLatin1Char('\t')) << '\n';
+    // stored texts are read in place, one line buffer for all
+    std::vector<bool> storedText(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const FieldDef &def = table.fields()[size_t(columns[k])];
+        storedText[k] = !def.computed && def.type == FieldType::String;
+    }
+    QString line;
     for (int pos = 0; pos < table.recordCount(); ++pos) {
-        QString line;
+        line.clear();
+        const RecordRef rec = table.record(table.viewSlot(pos));
         for (size_t k = 0; k < columns.size(); ++k) {
             if (k)
                 line += QLatin1Char('\t');
-            line += ValueText::cli(table.valueAt(pos, columns[k]));
+            if (storedText[k])
+                ValueText::appendCli(line, rec.text(columns[k]));
+            else
+                line += ValueText::cli(rec.value(columns[k]));
         }
-        out << line << '\n';
+        line += QLatin1Char('\n');
+        out << line;
     }
     return 0;
 }

@@ -38,6 +38,11 @@ QString decode(const char *data, qsizetype size)
     return out;
 }
 
+char16_t charFor(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t(byte);
+}
+
 QString decode(const QByteArray &bytes)
 {
     return decode(bytes.constData(), bytes.size());

@@ -21,5 +21,7 @@ QString firstUnencodable(const QString &text);
 QString refusalMessage(const QString &text);
 // The byte for one character, or -1 when the code page has none.
 int byteFor(char16_t ch);
+// The character of one byte.
+char16_t charFor(unsigned char byte);
 
 } // namespace Cp1252

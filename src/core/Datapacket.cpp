@@ -32,7 +32,7 @@ bool readFile(Table &table, const QString &path, QString *error)
             *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
@@ -40,7 +40,9 @@ bool readFile(Table &table, const QString &path, QString *error)
     }
     DataPacket packet;
     QString problem;
-    if (!parse(bytes, &packet, &problem)) {
+    const bool parsed = parseRecords(bytes, &packet, &problem);
+    bytes = QByteArray(); // the cells hold it all now
+    if (!parsed) {
         if (error)
             *error = tr("Die Datei „%1“ ist keine gültige Tabellendatei: %2.").arg(QDir::toNativeSeparators(path), problem);
         return false;

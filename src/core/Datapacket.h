@@ -6,7 +6,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+class TableStore;
 
 // The XML datapacket files every table is kept in. Our own tolerant reader:
 // standard XML parsers reject the attribute name "Empfaenger/Absender".
@@ -21,6 +24,10 @@ struct DataPacket
 {
     std::vector<PacketColumn> columns;
     std::vector<Row> rows;            // one value per column, in column order
+    // The rows when read for a table (parseRecords), in column order; apply()
+    // takes them instead of rows and leaves the store empty (copies of the
+    // packet share it).
+    std::shared_ptr<TableStore> store;
     std::vector<int> defaultOrder;    // 0-based column numbers
     std::vector<int> uniqueKey;       // 0-based column numbers
 };
@@ -30,6 +37,9 @@ namespace Datapacket {
 // Parses a whole file's bytes. On failure returns false with a German
 // description of what is wrong (without the file name).
 bool parse(const QByteArray &bytes, DataPacket *out, QString *problem);
+// The same with the rows left in out->store (cells filled straight from the
+// bytes) instead of out->rows: the way to read a file into a table.
+bool parseRecords(const QByteArray &bytes, DataPacket *out, QString *problem);
 // Fits a parsed packet into a table: a table without fields takes the
 // packet's columns; otherwise columns are matched to the fields by name
 // (case-insensitive) and a missing or differently typed column is an error.

@@ -4,12 +4,14 @@
 #include "core/DatapacketChangeLog.h"
 #include "core/MessageText.h"
 #include "core/Money.h"
+#include "core/TableStore.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -25,6 +27,12 @@ QString tr(const char *s)
 // No table of this program has more than a few dozen columns; a file that
 // claims thousands is damaged or not ours, and checking it would take ages.
 constexpr int kMaxColumns = 4000;
+
+constexpr std::array<bool, 256> kEndsName = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\t'] = t['\r'] = t['\n'] = t['='] = t['>'] = true;
+    return t;
+}();
 
 struct Attr
 {
@@ -69,6 +77,8 @@ private:
     }
 
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // blanks, '=' and '>' end an attribute name
+    static bool endsName(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
     void skipSpace()
     {
         while (m_p < m_end && isSpace(*m_p))
@@ -124,6 +134,89 @@ private:
             i = semi;
         }
         return out;
+    }
+
+    // The characters of a value straight into a text cell: at most n of them.
+    qsizetype decodeInto(const char *s, int n, char16_t *dst) const
+    {
+        const auto *b = reinterpret_cast<const unsigned char *>(s);
+        qsizetype o = 0;
+        if (!m_utf8) {
+            for (int i = 0; i < n; ++i)
+                dst[o++] = b[i] < 0x80 ? char16_t(b[i]) : Cp1252::charFor(b[i]);
+        } else {
+            // checked as UTF-8 before the rows are read
+            for (int i = 0; i < n;) {
+                const unsigned char c = b[i];
+                if (c < 0x80) {
+                    dst[o++] = c;
+                    ++i;
+                } else if (c < 0xE0) {
+                    dst[o++] = char16_t(((c & 0x1F) << 6) | (b[i + 1] & 0x3F));
+                    i += 2;
+                } else if (c < 0xF0) {
+                    dst[o++] = char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
+                    i += 3;
+                } else {
+                    const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12)
+                                       | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+                    dst[o++] = QChar::highSurrogate(u);
+                    dst[o++] = QChar::lowSurrogate(u);
+                    i += 4;
+                }
+            }
+        }
+        if (memchr(s, '&', size_t(n)))
+            o = resolveEntities(dst, o);
+        return o;
+    }
+
+    // As decodeText() does it, in place: the result is never longer.
+    static qsizetype resolveEntities(char16_t *buf, qsizetype n)
+    {
+        const QStringView raw(buf, n);
+        qsizetype o = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = buf[i];
+            if (c != u'&') {
+                buf[o++] = c;
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(u';', i + 1);
+            if (semi < 0 || semi - i > 12) {
+                buf[o++] = c;
+                continue;
+            }
+            const QStringView ent = raw.mid(i + 1, semi - i - 1);
+            char32_t code = 0;
+            bool known = true;
+            if (ent == u"amp") code = '&';
+            else if (ent == u"lt") code = '<';
+            else if (ent == u"gt") code = '>';
+            else if (ent == u"quot") code = '"';
+            else if (ent == u"apos") code = '\'';
+            else if (ent.startsWith(u'#')) {
+                bool ok = false;
+                const uint v = (ent.size() > 1 && (ent[1] == u'x' || ent[1] == u'X')) ? ent.mid(2).toUInt(&ok, 16)
+                                                                                       : ent.mid(1).toUInt(&ok, 10);
+                known = ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
+                code = v;
+            } else {
+                known = false;
+            }
+            if (!known) {
+                buf[o++] = c;
+                continue;
+            }
+            if (code > 0xFFFF) {
+                buf[o++] = QChar::highSurrogate(code);
+                buf[o++] = QChar::lowSurrogate(code);
+            } else {
+                buf[o++] = char16_t(code);
+            }
+            i = semi;
+        }
+        return o;
     }
 
     // A name or value from the file as a message may show it.
@@ -195,7 +288,7 @@ private:
                 }
             }
             const char *an = m_p;
-            while (m_p < m_end && !isSpace(*m_p) && *m_p != '=' && *m_p != '>')
+            while (m_p < m_end && !endsName(*m_p))
                 ++m_p;
             const int anLen = int(m_p - an);
             skipSpace();
@@ -316,10 +409,50 @@ private:
             *out = Value();
             return true;
         }
-        switch (col.kind) {
-        case ColumnKind::Text:
+        if (col.kind == ColumnKind::Text) {
             *out = Value::text(decodeText(s, n));
             return true;
+        }
+        qint64 v = 0;
+        if (!convertNumber(col, s, n, &v, rowNumber))
+            return false;
+        switch (col.kind) {
+        case ColumnKind::Integer: *out = Value::integer(qint32(v)); break;
+        case ColumnKind::Date:
+        case ColumnKind::DateTime: *out = Value::date(QDate::fromJulianDay(v)); break;
+        case ColumnKind::Boolean: *out = Value::boolean(v != 0); break;
+        case ColumnKind::Float: *out = Value::money(v); break;
+        case ColumnKind::Text: break;
+        }
+        return true;
+    }
+
+    // One value of a row straight into its cell.
+    bool storeCell(int c, const char *s, int n, int row)
+    {
+        const RawColumn &col = m_columns[size_t(c)];
+        if (n == 0) {
+            m_store->setNull(row, c);
+            return true;
+        }
+        if (col.kind == ColumnKind::Text) {
+            char16_t *dst = m_store->beginText(n);
+            m_store->endText(row, c, decodeInto(s, n, dst));
+            return true;
+        }
+        qint64 v = 0;
+        if (!convertNumber(col, s, n, &v, row + 1))
+            return false;
+        m_store->setNumber(row, c, v);
+        return true;
+    }
+
+    // Integer, day number, 0/1 or ten-thousandths of a non-empty value.
+    bool convertNumber(const RawColumn &col, const char *s, int n, qint64 *out, int rowNumber)
+    {
+        switch (col.kind) {
+        case ColumnKind::Text:
+            break;
         case ColumnKind::Integer: {
             // plain digits are the rule; anything else takes the careful way
             int i = (s[0] == '-') ? 1 : 0;
@@ -339,7 +472,7 @@ private:
                 v = QByteArray::fromRawData(s, n).trimmed().toLongLong(&ok);
             }
             if (ok && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
-                *out = Value::integer(qint32(v));
+                *out = v;
                 return true;
             }
             break;
@@ -357,7 +490,7 @@ private:
                     d = (s[6] - '0') * 10 + (s[7] - '0');
                     const QDate date(y, m, d);
                     if (date.isValid()) {
-                        *out = Value::date(date);
+                        *out = date.toJulianDay();
                         return true;
                     }
                 }
@@ -365,21 +498,31 @@ private:
             break;
         }
         case ColumnKind::Boolean: {
+            if (n == 4 && std::memcmp(s, "TRUE", 4) == 0) {
+                *out = 1;
+                return true;
+            }
+            if (n == 5 && std::memcmp(s, "FALSE", 5) == 0) {
+                *out = 0;
+                return true;
+            }
             const QByteArray v = QByteArray::fromRawData(s, n).trimmed().toUpper();
             if (v == "TRUE" || v == "1") {
-                *out = Value::boolean(true);
+                *out = 1;
                 return true;
             }
             if (v == "FALSE" || v == "0") {
-                *out = Value::boolean(false);
+                *out = 0;
                 return true;
             }
             break;
         }
         case ColumnKind::Float: {
+            if (plainMoney(s, n, out))
+                return true;
             qint64 v = 0;
             if (Money::fromPacketText(QString::fromLatin1(s, n).trimmed(), &v)) {
-                *out = Value::money(v);
+                *out = v;
                 return true;
             }
             break;
@@ -391,6 +534,35 @@ private:
                         .arg(MessageText::excerpt(col.column.name)));
     }
 
+    // "-12.5" and the like (up to four decimals, up to 14 digits before the
+    // point) without the careful way
+    static bool plainMoney(const char *s, int n, qint64 *out)
+    {
+        int i = s[0] == '-' ? 1 : 0;
+        qint64 whole = 0;
+        const int start = i;
+        while (i < n && s[i] >= '0' && s[i] <= '9' && i - start < 14)
+            whole = whole * 10 + (s[i++] - '0');
+        if (i == start)
+            return false;
+        qint64 frac = 0;
+        int fracDigits = 0;
+        if (i < n && s[i] == '.') {
+            ++i;
+            while (i < n && s[i] >= '0' && s[i] <= '9' && fracDigits < 4) {
+                frac = frac * 10 + (s[i++] - '0');
+                ++fracDigits;
+            }
+        }
+        if (i != n)
+            return false;
+        for (int k = fracDigits; k < 4; ++k)
+            frac *= 10;
+        const qint64 v = whole * Money::kScale + frac;
+        *out = s[0] == '-' ? -v : v;
+        return true;
+    }
+
     int findColumn(const Attr &a, int hint)
     {
         // rows list their attributes in column order: the hint is nearly always right
@@ -400,6 +572,12 @@ private:
             if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0)
                 return hint;
         }
+        // an empty field is left out: the column is a few further on
+        for (int c = hint + 1; c < n && c < hint + 8; ++c) {
+            const QByteArray &name = m_columns[size_t(c)].attrName;
+            if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0 && firstOfName(c))
+                return c;
+        }
         if (m_indexedColumns != n) {
             m_indexedColumns = n;
             m_columnOfAttr.clear();
@@ -407,6 +585,21 @@ private:
                 m_columnOfAttr.insert(m_columns[size_t(c)].attrName, c);
         }
         return m_columnOfAttr.value(QByteArray::fromRawData(a.name, a.nameLen), -1);
+    }
+
+    // True when no column before c has the same attribute name (the first wins).
+    bool firstOfName(int c)
+    {
+        const QByteArray &name = m_columns[size_t(c)].attrName;
+        if (m_firstChecked.size() != m_columns.size())
+            m_firstChecked.assign(m_columns.size(), -1);
+        signed char &known = m_firstChecked[size_t(c)];
+        if (known < 0) {
+            known = 1;
+            for (int k = 0; k < c && known; ++k)
+                known = m_columns[size_t(k)].attrName == name ? 0 : 1;
+        }
+        return known == 1;
     }
 
     static std::vector<int> numberList(const Attr &a)
@@ -505,6 +698,7 @@ private:
             return fail(tr("das Element METADATA fehlt"));
 
         enum class Where { Packet, Metadata, Fields, RowData, Done } where = Where::Packet;
+        Where rowDataWhere = Where::RowData;
         bool sawMetadata = false, sawRowData = false, sawFields = false;
         std::vector<int> changeLog;
         std::vector<RawRow> rows;
@@ -539,6 +733,11 @@ private:
                 } else if (nameIs(name, "ROWDATA")) {
                     if (!sawFields)
                         return fail(tr("die Spaltenbeschreibung (METADATA) fehlt"));
+                    if (!sawRowData) {
+                        m_rowDataStart = m_p;
+                        rowDataWhere = selfClosing ? Where::Packet : Where::RowData;
+                        m_store = std::make_unique<TableStore>(storeKinds());
+                    }
                     sawRowData = true;
                     if (!selfClosing)
                         where = Where::RowData;
@@ -600,6 +799,36 @@ private:
             case Where::RowData:
                 if (closing) {
                     where = Where::Packet;
+                } else if (nameIs(name, "ROW") && !logged) {
+                    // rows without a change log go straight into their cells
+                    const int row = m_store->addRow();
+                    int hint = 0;
+                    bool restart = false;
+                    for (const Attr &a : attrs) {
+                        if (attrIs(a, "RowState")) {
+                            if (QByteArray(a.value, a.valueLen).trimmed().toInt() != 0) {
+                                restart = true;
+                                break;
+                            }
+                            continue;
+                        }
+                        const int c = findColumn(a, hint);
+                        if (c < 0)
+                            continue;
+                        hint = c + 1;
+                        if (!storeCell(c, a.value, a.valueLen, row))
+                            return false;
+                    }
+                    if (restart) {
+                        // a change log: all rows again, one by one
+                        logged = true;
+                        m_store = std::make_unique<TableStore>(storeKinds());
+                        m_p = m_rowDataStart;
+                        where = rowDataWhere;
+                        continue;
+                    }
+                    if (!selfClosing)
+                        depthUnknown = 1;
                 } else if (nameIs(name, "ROW")) {
                     RawRow row;
                     row.values.resize(m_columns.size());
@@ -607,8 +836,6 @@ private:
                     for (const Attr &a : attrs) {
                         if (attrIs(a, "RowState")) {
                             row.state = QByteArray(a.value, a.valueLen).trimmed().toInt();
-                            if (row.state != 0)
-                                logged = true;
                             continue;
                         }
                         const int c = findColumn(a, hint);
@@ -647,15 +874,39 @@ private:
                 out->uniqueKey.clear();
         }
         if (!logged) {
-            out->rows.reserve(rows.size());
-            for (RawRow &r : rows)
-                out->rows.push_back(std::move(r.values));
+            if (m_store)
+                out->store = std::move(m_store);
+            else
+                out->store = std::make_shared<TableStore>(storeKinds());
             return true;
         }
+        // the resolved rows feed the loader as a file without log does
         DatapacketChangeLog::resolve(rows, changeLog, out);
+        std::vector<RawRow>().swap(rows);
+        auto store = std::make_shared<TableStore>(storeKinds());
+        store->reserve(int(out->rows.size()));
+        for (Row &r : out->rows) {
+            const int row = store->addRow();
+            for (size_t c = 0; c < r.size() && c < m_columns.size(); ++c)
+                store->setValue(row, int(c), r[c]);
+            Row().swap(r);
+        }
+        out->rows.clear();
+        out->store = std::move(store);
         return true;
     }
 
+    std::vector<Value::Kind> storeKinds() const
+    {
+        std::vector<Value::Kind> kinds;
+        for (const RawColumn &c : m_columns)
+            kinds.push_back(kindForFieldType(c.column.type));
+        return kinds;
+    }
+
+    std::unique_ptr<TableStore> m_store; // rows in column order
+    std::vector<signed char> m_firstChecked;
+    const char *m_rowDataStart = nullptr;
     const char *m_begin;
     const char *m_p;
     const char *m_end;
@@ -687,13 +938,27 @@ QString typeName(FieldType t)
 
 namespace Datapacket {
 
-bool parse(const QByteArray &bytes, DataPacket *out, QString *problem)
+bool parseRecords(const QByteArray &bytes, DataPacket *out, QString *problem)
 {
     *out = DataPacket();
     Reader reader(bytes);
     if (!reader.run(out, problem)) {
         *out = DataPacket();
         return false;
+    }
+    return true;
+}
+
+bool parse(const QByteArray &bytes, DataPacket *out, QString *problem)
+{
+    if (!parseRecords(bytes, out, problem))
+        return false;
+    if (out->store) {
+        const TableStore &store = *out->store;
+        out->rows.resize(size_t(store.rowCount()));
+        for (int r = 0; r < store.rowCount(); ++r)
+            store.readRow(r, out->rows[size_t(r)]);
+        out->store.reset();
     }
     return true;
 }
@@ -772,22 +1037,33 @@ bool apply(Table &table, DataPacket &&packet, QString *problem)
             fileOrder.push_back(int(f));
     }
 
-    // each row is put into field order through one spare buffer that takes
-    // the place of the row before it: no allocation per row
-    const size_t width = fields.size();
-    Row spare;
-    for (Row &src : packet.rows) {
-        if (spare.size() != width)
-            spare.assign(width, Value());
-        else
-            std::fill(spare.begin(), spare.end(), Value());
-        for (size_t c = 0; c < src.size() && c < fieldOfColumn.size(); ++c) {
-            if (fieldOfColumn[c] >= 0)
-                spare[size_t(fieldOfColumn[c])] = std::move(src[c]);
+    // the columns are put into field order whole
+    std::shared_ptr<TableStore> columns = std::move(packet.store);
+    if (!columns || !packet.rows.empty()) {
+        std::vector<Value::Kind> kinds;
+        for (const PacketColumn &c : packet.columns)
+            kinds.push_back(kindForFieldType(c.type));
+        columns = std::make_shared<TableStore>(std::move(kinds));
+        columns->reserve(int(packet.rows.size()));
+        for (Row &src : packet.rows) {
+            const int row = columns->addRow();
+            for (size_t c = 0; c < src.size() && c < packet.columns.size(); ++c)
+                columns->setValue(row, int(c), src[c]);
+            Row().swap(src);
         }
-        src.swap(spare);
     }
-    std::vector<Row> rows = std::move(packet.rows);
+    std::vector<int> from(fields.size(), -1);
+    for (size_t c = 0; c < fieldOfColumn.size(); ++c) {
+        if (fieldOfColumn[c] >= 0)
+            from[size_t(fieldOfColumn[c])] = int(c);
+    }
+    TableLoader records(fields);
+    {
+        std::vector<Value::Kind> kinds;
+        for (const FieldDef &f : fields)
+            kinds.push_back(f.computed ? Value::Kind::Null : kindForFieldType(f.type));
+        records.setStore(columns->rearranged(from, kinds));
+    }
 
     table.setFields(std::move(fields), std::move(fileOrder));
     table.setDefinedFieldCount(int(known));
@@ -802,7 +1078,7 @@ bool apply(Table &table, DataPacket &&packet, QString *problem)
         table.setUniqueKey(unique);
         table.setDefaultOrder(defaultOrder);
     }
-    table.setRows(std::move(rows));
+    table.setRecords(std::move(records));
     return true;
 }
 

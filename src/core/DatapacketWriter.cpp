@@ -1,4 +1,5 @@
 #include "core/Datapacket.h"
+#include "core/TableStore.h"
 
 #include "core/Cp1252.h"
 #include "core/FileErrors.h"
@@ -7,13 +8,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
 namespace {
 
 // Characters below 0x80 that are written as references.
-bool needsEscape(char16_t c)
+constexpr bool needsEscape(char16_t c)
 {
     switch (c) {
     case '&': case '<': case '>': case '"': case '\'': case '\r': case '\n': case '\t': case '\\':
@@ -22,6 +24,16 @@ bool needsEscape(char16_t c)
         return false;
     }
 }
+
+// Characters below 0x100 that are written as their own byte.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x80; ++c)
+        t[size_t(c)] = !needsEscape(char16_t(c));
+    for (int c = 0xA0; c < 0x100; ++c)
+        t[size_t(c)] = true;
+    return t;
+}();
 
 void appendSpecial(QByteArray &out, const QString &text, qsizetype *i)
 {
@@ -101,14 +113,14 @@ public:
     }
     void append(const QByteArray &b) { append(b.constData(), b.size()); }
     // As appendEscaped() does it; no character takes more than ten bytes.
-    void appendText(const QString &text)
+    void appendText(QStringView text)
     {
         const qsizetype n = text.size();
         char *p = room(n * 10);
-        const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *src = text.utf16();
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = src[i];
-            if ((c < 0x80 && !needsEscape(c)) || (c >= 0xA0 && c <= 0xFF)) {
+            if (c < 0x100 && kPlainByte[c]) {
                 *p++ = char(c);
                 continue;
             }
@@ -200,7 +212,11 @@ QByteArray serialize(const Table &table)
     const auto &fields = table.fields();
     const auto &order = table.fileOrder();
     QByteArray out;
-    out.reserve(256 + table.storedRowCount() * 64 * int(std::max<size_t>(1, fields.size() / 4)));
+    // about as large as the last write: a buffer grown and copied halfway
+    // through costs as much as the rest of the work
+    const qint64 guess = 256 + qint64(table.storedRowCount()) * 64 * qint64(std::max<size_t>(1, fields.size() / 4));
+    const qint64 last = table.writtenFile().size;
+    out.reserve(qsizetype(std::max(guess, last + last / 8 + 4096)));
     out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     std::vector<QByteArray> attrNames;
     attrNames.reserve(order.size());
@@ -274,34 +290,42 @@ QByteArray serialize(const Table &table)
     for (const QByteArray &a : attrNames)
         attrPrefixes.push_back(' ' + a + "=\"");
     RowWriter w(out);
+    const TableStore &store = *table.m_store;
     for (int i = 0; i < table.storedRowCount(); ++i) {
         const int slot = table.storedSlot(i);
         w.append("<ROW", 4);
-        Value scratch;
         for (size_t k = 0; k < order.size(); ++k) {
             const int f = order[k];
-            if (fields[size_t(f)].computed)
-                continue;
-            const Value &v = table.cell(slot, f, scratch);
-            if (v.isNull())
+            if (fields[size_t(f)].computed || store.isNull(slot, f))
                 continue;
             const QByteArray &prefix = attrPrefixes[k]; // ` Name="`
-            if (v.kind() == Value::Kind::Text) {
+            const Value::Kind kind = store.kind(f);
+            if (kind == Value::Kind::Text) {
                 w.append(prefix);
-                w.appendText(v.rawText());
+                w.appendText(store.text(slot, f));
                 w.append("\"", 1);
                 continue;
             }
-            if (v.kind() == Value::Kind::Integer
-                || (v.kind() == Value::Kind::Money && v.rawNumber() > -1000000000000000 && v.rawNumber() < 1000000000000000)) {
+            const qint64 n = store.number(slot, f);
+            if (kind == Value::Kind::Integer || (kind == Value::Kind::Money && n > -1000000000000000 && n < 1000000000000000)) {
                 char *p = w.room(prefix.size() + 32);
                 std::memcpy(p, prefix.constData(), size_t(prefix.size()));
                 p += prefix.size();
-                p = v.kind() == Value::Kind::Integer ? std::to_chars(p, p + 24, v.rawNumber()).ptr : writeMoney(p, v.rawNumber());
+                p = kind == Value::Kind::Integer ? std::to_chars(p, p + 24, n).ptr : writeMoney(p, n);
                 *p++ = '"';
                 w.done(p);
                 continue;
             }
+            if (kind == Value::Kind::Boolean) {
+                w.append(prefix);
+                if (n)
+                    w.append("TRUE\"", 5);
+                else
+                    w.append("FALSE\"", 6);
+                continue;
+            }
+            // a date without the detour through a value
+            const Value v = kind == Value::Kind::Date ? Value::date(QDate::fromJulianDay(n)) : store.value(slot, f);
             w.append(prefix);
             switch (v.kind()) {
             case Value::Kind::Integer:
@@ -309,9 +333,11 @@ QByteArray serialize(const Table &table)
                 break;
             case Value::Kind::Date: {
                 const QDate d = v.toDate();
-                if (d.year() >= 0 && d.year() <= 9999) {
+                int year = 0, month = 0, day = 0;
+                d.getDate(&year, &month, &day); // one conversion for all three
+                if (year >= 0 && year <= 9999) {
                     char buf[8];
-                    const int parts[3] = {d.year(), d.month(), d.day()};
+                    const int parts[3] = {year, month, day};
                     const int widths[3] = {4, 2, 2};
                     int k = 0;
                     for (int part = 0; part < 3; ++part) {

@@ -34,7 +34,7 @@ char16_t primaryWeight(char16_t c, char16_t *extra)
     return QChar(c).toLower().unicode();
 }
 
-int comparePrimary(const QString &a, const QString &b)
+int comparePrimary(QStringView a, QStringView b)
 {
     qsizetype i = 0, j = 0;
     char16_t pendA = 0, pendB = 0;
@@ -71,6 +71,11 @@ namespace GermanCollation {
 
 void appendKey(std::u16string &arena, const QString &s)
 {
+    appendKey(arena, QStringView(s));
+}
+
+void appendKey(std::u16string &arena, QStringView s)
+{
     for (QChar c : s) {
         char16_t extra;
         arena.push_back(primaryWeight(c.unicode(), &extra));
@@ -80,6 +85,11 @@ void appendKey(std::u16string &arena, const QString &s)
 }
 
 int compare(const QString &a, const QString &b)
+{
+    return compare(QStringView(a), QStringView(b));
+}
+
+int compare(QStringView a, QStringView b)
 {
     if (int c = comparePrimary(a, b))
         return c;

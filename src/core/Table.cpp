@@ -3,6 +3,7 @@
 #include "core/Filter.h"
 #include "core/GermanCollation.h"
 #include "core/MessageText.h"
+#include "core/TableStore.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +17,13 @@
 struct Table::LookupIndex
 {
     std::vector<int> fields;
+    // keys of one number field, or of two integer ones, packed into one
+    // integer; keys with an empty field and all others as strings
+    bool packed = false;
+    std::unordered_map<quint64, std::vector<int>> numbers;
     std::unordered_map<std::string, std::vector<int>> hits;
+
+    std::vector<int> *bucket(const std::vector<Value> &values, bool create);
 };
 
 namespace {
@@ -54,14 +61,41 @@ void appendKey(std::string &key, const Value &v)
     key.append(reinterpret_cast<const char *>(&n), sizeof n);
 }
 
+quint64 packTwo(qint64 a, qint64 b)
+{
+    return (quint64(quint32(qint32(a))) << 32) | quint64(quint32(qint32(b)));
+}
+
 } // namespace
+
+// values: one per field, of the field's kind (or empty)
+std::vector<int> *Table::LookupIndex::bucket(const std::vector<Value> &values, bool create)
+{
+    bool anyNull = false;
+    for (const Value &v : values)
+        anyNull = anyNull || v.isNull();
+    if (packed && !anyNull) {
+        const quint64 k = values.size() == 1 ? quint64(values[0].rawNumber()) : packTwo(values[0].rawNumber(), values[1].rawNumber());
+        if (create)
+            return &numbers[k];
+        auto it = numbers.find(k);
+        return it == numbers.end() ? nullptr : &it->second;
+    }
+    std::string key;
+    for (const Value &v : values)
+        appendKey(key, v);
+    if (create)
+        return &hits[key];
+    auto it = hits.find(key);
+    return it == hits.end() ? nullptr : &it->second;
+}
 
 int Table::collate(const QString &a, const QString &b)
 {
     return GermanCollation::compare(a, b);
 }
 
-Table::Table(const QString &name, QObject *parent) : QObject(parent), m_name(name) {}
+Table::Table(const QString &name, QObject *parent) : QObject(parent), m_name(name), m_store(std::make_unique<TableStore>()) {}
 
 Table::~Table() = default;
 
@@ -81,7 +115,8 @@ void Table::setFields(std::vector<FieldDef> fields, std::vector<int> fileOrder)
     m_definedCount = int(m_fields.size());
     m_uniqueField = -1;
     m_defaultOrder.clear();
-    m_rows.clear();
+    m_store = std::make_unique<TableStore>(storageKinds());
+    m_live.clear();
     m_freeSlots.clear();
     m_order.clear();
     m_view.clear();
@@ -140,7 +175,8 @@ void Table::closeWithoutSaving()
     ++m_generation;
     m_state = State::Inactive;
     m_holdsFile = false;
-    m_rows.clear();
+    m_store = std::make_unique<TableStore>(storageKinds());
+    m_live.clear();
     m_freeSlots.clear();
     m_order.clear();
     m_view.clear();
@@ -154,18 +190,36 @@ void Table::closeWithoutSaving()
     emit stateChanged();
 }
 
+std::vector<Value::Kind> Table::storageKinds() const
+{
+    std::vector<Value::Kind> kinds;
+    kinds.reserve(m_fields.size());
+    for (const FieldDef &f : m_fields)
+        kinds.push_back(f.computed ? Value::Kind::Null : kindForFieldType(f.type));
+    return kinds;
+}
+
 void Table::setRows(std::vector<Row> rows)
+{
+    TableLoader loader(m_fields);
+    loader.reserve(int(rows.size()));
+    for (Row &r : rows) {
+        loader.addRow(r);
+        Row().swap(r); // the values go as they are taken
+    }
+    setRecords(std::move(loader));
+}
+
+void Table::setRecords(TableLoader &&records)
 {
     announceReset();
     ++m_generation;
-    const size_t n = m_fields.size();
-    for (Row &r : rows)
-        r.resize(n);
-    m_rows = std::move(rows);
-    m_freeSlots.clear();
-    m_order.resize(m_rows.size());
-    for (size_t i = 0; i < m_order.size(); ++i)
-        m_order[i] = int(i);
+    std::unique_ptr<TableStore> store = std::move(records.m_store);
+    records.m_store = std::make_unique<TableStore>(storageKinds());
+    records.m_current = -1;
+    if (!store || store->fieldCount() != fieldCount())
+        store = std::make_unique<TableStore>(storageKinds());
+    takeStore(std::move(store));
     m_lookups.clear();
     m_buffer.clear();
     m_bufferChanged = false;
@@ -196,16 +250,34 @@ bool Table::slotLess(int a, int b) const
 
 bool Table::slotLessBy(const std::vector<int> &fields, int a, int b) const
 {
-    Value sa, sb;
     for (int f : fields) {
-        const Value &va = cell(a, f, sa);
-        const Value &vb = cell(b, f, sb);
+        const FieldDef &def = m_fields[size_t(f)];
+        int c = 0;
+        if (!def.computed) {
+            // stored cells are compared where they are
+            const bool na = m_store->isNull(a, f), nb = m_store->isNull(b, f);
+            if (na || nb) {
+                if (na != nb)
+                    return na;
+                continue;
+            }
+            if (m_store->kind(f) == Value::Kind::Text) {
+                c = GermanCollation::compare(m_store->text(a, f), m_store->text(b, f));
+            } else {
+                const qint64 x = m_store->number(a, f), y = m_store->number(b, f);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (c != 0)
+                return c < 0;
+            continue;
+        }
+        const Value va = slotValue(a, f);
+        const Value vb = slotValue(b, f);
         if (va.isNull() || vb.isNull()) {
             if (va.isNull() != vb.isNull())
                 return va.isNull();
             continue;
         }
-        int c = 0;
         if (va.kind() == Value::Kind::Text && vb.kind() == Value::Kind::Text) {
             c = collate(va.rawText(), vb.rawText());
         } else {
@@ -231,12 +303,45 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
     // the keys of all records in one arena: key i is [keyAt[i], keyAt[i + 1])
     std::u16string arena;
     std::vector<size_t> keyAt;
-    std::vector<QString> texts;
-    Value scratch;
+    // stored texts are read in place; computed ones are kept here
+    std::vector<QStringView> texts;
+    std::vector<QString> computedTexts;
+    std::vector<bool> storedText(k);
+    for (size_t j = 0; j < k; ++j) {
+        const FieldDef &def = m_fields[size_t(fields[j])];
+        storedText[j] = !def.computed && def.type == FieldType::String;
+    }
+    for (size_t j = 0; j < k; ++j) {
+        if (m_fields[size_t(fields[j])].computed)
+            computedTexts.reserve(n * k);
+    }
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < k; ++j) {
-            const Value &v = cell(list[i], fields[j], scratch);
+            const int slot = list[i], f = fields[j];
             const size_t at = i * k + j;
+            if (storedText[j]) {
+                const QStringView t = m_store->text(slot, f);
+                if (t.isEmpty()) {
+                    kinds[at] = Null;
+                    continue;
+                }
+                kinds[at] = Text;
+                nums[at] = qint64(texts.size());
+                keyAt.push_back(arena.size());
+                GermanCollation::appendKey(arena, t);
+                texts.push_back(t);
+                continue;
+            }
+            if (!m_fields[size_t(f)].computed) {
+                if (m_store->isNull(slot, f)) {
+                    kinds[at] = Null;
+                } else {
+                    kinds[at] = Number;
+                    nums[at] = m_store->number(slot, f);
+                }
+                continue;
+            }
+            const Value v = slotValue(slot, f);
             if (v.isNull()) {
                 kinds[at] = Null;
             } else if (v.kind() == Value::Kind::Text) {
@@ -244,7 +349,8 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
                 nums[at] = qint64(texts.size());
                 keyAt.push_back(arena.size());
                 GermanCollation::appendKey(arena, v.rawText());
-                texts.push_back(v.rawText());
+                computedTexts.push_back(v.rawText()); // reserved: no views move
+                texts.push_back(computedTexts.back());
             } else {
                 kinds[at] = Number;
                 nums[at] = v.rawNumber();
@@ -255,9 +361,7 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
     auto key = [&](qint64 i) {
         return std::u16string_view(arena.data() + keyAt[size_t(i)], keyAt[size_t(i) + 1] - keyAt[size_t(i)]);
     };
-    std::vector<int> idx(n);
-    std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) {
+    auto less = [&](int a, int b) {
         for (size_t j = 0; j < k; ++j) {
             const size_t x = size_t(a) * k + j, y = size_t(b) * k + j;
             if (kinds[x] == Null || kinds[y] == Null) {
@@ -270,7 +374,7 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
                 c = key(nums[x]).compare(key(nums[y]));
                 // equal keys: the same name mostly, else the case decides
                 if (c == 0 && texts[size_t(nums[x])] != texts[size_t(nums[y])])
-                    c = collate(texts[size_t(nums[x])], texts[size_t(nums[y])]);
+                    c = GermanCollation::compare(texts[size_t(nums[x])], texts[size_t(nums[y])]);
             } else {
                 const qint64 p = kinds[x] == Text ? 0 : nums[x], q = kinds[y] == Text ? 0 : nums[y];
                 c = p < q ? -1 : (p > q ? 1 : 0);
@@ -279,11 +383,30 @@ void Table::sortSlots(std::vector<int> &list, const std::vector<int> &fields) co
                 return c < 0;
         }
         return false;
-    });
+    };
+    // files are mostly written in the order they are read in
+    bool inOrder = true;
+    for (size_t i = 1; i < n && inOrder; ++i)
+        inOrder = !less(int(i), int(i - 1));
+    if (inOrder)
+        return;
+    std::vector<int> idx(n);
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), less);
     std::vector<int> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = list[size_t(idx[i])];
     list.swap(sorted);
+}
+
+void Table::takeStore(std::unique_ptr<TableStore> store)
+{
+    m_store = std::move(store);
+    const int n = m_store->rowCount();
+    m_live.assign(size_t(n), true);
+    m_freeSlots.clear();
+    m_order.resize(size_t(n));
+    std::iota(m_order.begin(), m_order.end(), 0);
 }
 
 void Table::rebuildView()
@@ -297,7 +420,7 @@ void Table::rebuildView()
             m_view.push_back(slot);
     }
     sortSlots(m_view, m_indexFields);
-    m_viewPos.assign(m_rows.size(), -1);
+    m_viewPos.assign(size_t(m_store->rowCount()), -1);
     for (size_t i = 0; i < m_view.size(); ++i)
         m_viewPos[size_t(m_view[i])] = int(i);
     m_viewStale = false;
@@ -499,11 +622,14 @@ bool Table::moveTo(int viewPos)
 
 // --- values --------------------------------------------------------------------
 
-const Value *RecordRef::stored(int field) const
+bool RecordRef::computed(int field) const
 {
-    if (!m_row || field < 0 || size_t(field) >= m_row->size())
-        return nullptr;
-    return &(*m_row)[size_t(field)];
+    return m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed;
+}
+
+bool RecordRef::storedRow() const
+{
+    return m_table && !m_row && m_slot >= 0 && m_slot < m_table->m_store->rowCount();
 }
 
 Value RecordRef::value(int field) const
@@ -511,45 +637,52 @@ Value RecordRef::value(int field) const
     if (!m_table || field < 0 || field >= m_table->fieldCount())
         return Value();
     if (m_table->m_fields[size_t(field)].computed) {
-        if (!m_table->calcField || !m_row || m_row->empty())
+        const bool live = m_row ? !m_row->empty() : storedRow() && m_table->m_live[size_t(m_slot)];
+        if (!m_table->calcField || !live)
             return Value();
         return m_table->calcField(*m_table, *this, field);
     }
-    const Value *v = stored(field);
-    return v ? *v : Value();
+    if (m_row)
+        return size_t(field) < m_row->size() ? (*m_row)[size_t(field)] : Value();
+    return storedRow() ? m_table->m_store->value(m_slot, field) : Value();
 }
 
 bool RecordRef::isNull(int field) const
 {
-    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed)
+    if (computed(field))
         return value(field).isNull();
-    const Value *v = stored(field);
-    return !v || v->isNull();
+    if (m_row)
+        return field < 0 || size_t(field) >= m_row->size() || (*m_row)[size_t(field)].isNull();
+    return !storedRow() || field < 0 || field >= m_table->fieldCount() || m_table->m_store->isNull(m_slot, field);
 }
 
 qint64 RecordRef::number(int field) const
 {
-    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed)
+    if (computed(field))
         return value(field).rawNumber();
-    const Value *v = stored(field);
-    return v ? v->rawNumber() : 0;
+    if (m_row)
+        return field < 0 || size_t(field) >= m_row->size() ? 0 : (*m_row)[size_t(field)].rawNumber();
+    if (!storedRow() || field < 0 || field >= m_table->fieldCount() || m_table->m_store->isNull(m_slot, field))
+        return 0;
+    return m_table->m_store->number(m_slot, field);
 }
 
 QStringView RecordRef::text(int field) const
 {
-    if (m_table && field >= 0 && field < m_table->fieldCount() && m_table->m_fields[size_t(field)].computed) {
+    if (computed(field)) {
         m_scratch = value(field);
         return m_scratch.rawText();
     }
-    const Value *v = stored(field);
-    return v ? QStringView(v->rawText()) : QStringView();
+    if (m_row)
+        return field < 0 || size_t(field) >= m_row->size() ? QStringView() : QStringView((*m_row)[size_t(field)].rawText());
+    if (!storedRow() || field < 0 || field >= m_table->fieldCount())
+        return QStringView();
+    return m_table->m_store->text(m_slot, field);
 }
 
 RecordRef Table::record(int slot) const
 {
-    if (slot < 0 || size_t(slot) >= m_rows.size())
-        return RecordRef(this, nullptr, slot);
-    return RecordRef(this, &m_rows[size_t(slot)], slot);
+    return RecordRef(this, nullptr, slot);
 }
 
 RecordRef Table::currentRecord() const
@@ -571,15 +704,6 @@ QStringView Table::text(int slot, int field) const
 Value Table::slotValue(int slot, int field) const
 {
     return record(slot).value(field);
-}
-
-const Value &Table::cell(int slot, int field, Value &scratch) const
-{
-    if (m_fields[size_t(field)].computed) {
-        scratch = record(slot).value(field);
-        return scratch;
-    }
-    return m_rows[size_t(slot)][size_t(field)];
 }
 
 Value Table::value(int field) const
@@ -672,25 +796,42 @@ bool Table::edit()
         return false;
     if (beforeEdit && !beforeEdit(*this))
         return false;
-    m_buffer = m_rows[size_t(m_cur)];
+    m_store->readRow(m_cur, m_buffer);
     m_state = State::Edit;
     m_bufferChanged = false;
     emit stateChanged();
     return true;
 }
 
-int Table::allocSlot(Row row)
+int Table::allocSlot()
 {
     if (!m_freeSlots.empty()) {
         const int slot = m_freeSlots.back();
         m_freeSlots.pop_back();
-        m_rows[size_t(slot)] = std::move(row);
         m_viewPos[size_t(slot)] = -1;
+        m_live[size_t(slot)] = true;
         return slot;
     }
-    m_rows.push_back(std::move(row));
+    const int slot = m_store->addRow();
     m_viewPos.push_back(-1);
-    return int(m_rows.size()) - 1;
+    m_live.push_back(true);
+    return slot;
+}
+
+void Table::storeRow(int slot, const Row &row)
+{
+    for (int f = 0; f < m_store->fieldCount(); ++f) {
+        if (!m_store->stores(f))
+            continue;
+        const Value &v = size_t(f) < row.size() ? row[size_t(f)] : Value();
+        if (v.isNull())
+            m_store->setNull(slot, f);
+        else if (v.kind() == Value::Kind::Text && m_store->kind(f) == Value::Kind::Text) {
+            if (m_store->text(slot, f) != QStringView(v.rawText()))
+                m_store->setText(slot, f, v.rawText());
+        } else
+            m_store->setValue(slot, f, v);
+    }
 }
 
 bool Table::post(QString *error)
@@ -708,11 +849,9 @@ bool Table::post(QString *error)
         const Value &key = m_buffer[size_t(m_uniqueField)];
         if (!key.isNull()) {
             LookupIndex &idx = lookupIndex({m_uniqueField});
-            std::string k;
-            appendKey(k, key);
-            auto it = idx.hits.find(k);
-            if (it != idx.hits.end()) {
-                for (int s : it->second) {
+            const std::vector<int> *taken = idx.bucket({key}, false);
+            if (taken) {
+                for (int s : *taken) {
                     if (m_state == State::Insert || s != m_cur) {
                         setError(error, QCoreApplication::translate("Table", "Schlüsselverletzung: Der Wert „%1“ im Feld „%2“ ist bereits vergeben.")
                                             .arg(key.toText(), m_fields[size_t(m_uniqueField)].name));
@@ -732,7 +871,8 @@ bool Table::post(QString *error)
     // inputs is no longer sorted: no binary search in it
     const bool wholeView = !bulk && (m_viewStale || orderUsesComputed());
     if (m_state == State::Insert) {
-        slot = allocSlot(std::move(m_buffer));
+        slot = allocSlot();
+        storeRow(slot, m_buffer);
         auto it = m_insertBefore >= 0 ? std::find(m_order.begin(), m_order.end(), m_insertBefore) : m_order.end();
         m_order.insert(it, slot);
         indexAdd(slot);
@@ -747,11 +887,11 @@ bool Table::post(QString *error)
         slot = m_cur;
         bool keyChanged = false;
         for (int f : m_indexFields) {
-            if (m_fields[size_t(f)].computed || m_rows[size_t(slot)][size_t(f)] != m_buffer[size_t(f)])
+            if (m_fields[size_t(f)].computed || m_store->value(slot, f) != m_buffer[size_t(f)])
                 keyChanged = true;
         }
         indexRemove(slot);
-        m_rows[size_t(slot)] = std::move(m_buffer);
+        storeRow(slot, m_buffer);
         indexAdd(slot);
         const int pos = m_viewPos[size_t(slot)];
         if (!bulk && !wholeView && (pos < 0 || keyChanged || !rowMatches(slot))) {
@@ -761,6 +901,7 @@ bool Table::post(QString *error)
     }
     if (wholeView)
         rebuildView();
+    m_store->compactIfWasteful();
     m_buffer.clear();
     m_bufferChanged = false;
     m_insertBefore = -1;
@@ -847,8 +988,10 @@ bool Table::deleteRecord()
     indexRemove(slot);
     removeFromView(slot);
     m_order.erase(std::find(m_order.begin(), m_order.end(), slot));
-    m_rows[size_t(slot)] = Row();
+    m_store->clearRow(slot);
+    m_live[size_t(slot)] = false;
     m_freeSlots.push_back(slot);
+    m_store->compactIfWasteful();
     m_modified = true;
     ++m_generation;
     m_bof = pos <= 0;
@@ -876,12 +1019,11 @@ TableSnapshot Table::snapshot() const
 {
     TableSnapshot snap;
     snap.m_taken = true;
-    snap.m_rows.reserve(m_order.size());
-    for (int slot : m_order) {
-        if (slot == m_cur)
-            snap.m_current = int(snap.m_rows.size());
-        snap.m_rows.push_back(m_rows[size_t(slot)]);
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        if (m_order[i] == m_cur)
+            snap.m_current = int(i);
     }
+    snap.m_store = m_store->copyRows(m_order);
     snap.m_modified = m_modified;
     snap.m_generation = m_generation;
     return snap;
@@ -896,10 +1038,9 @@ void Table::restore(const TableSnapshot &snap)
     // rows written to the file since the snapshot must be written again
     const bool modified = snap.m_generation == m_generation ? m_modified : true;
     ++m_generation;
-    m_rows = snap.m_rows;
-    m_freeSlots.clear();
-    m_order.resize(m_rows.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
+    std::vector<int> all(size_t(snap.m_store->rowCount()));
+    std::iota(all.begin(), all.end(), 0);
+    takeStore(snap.m_store->copyRows(all));
     m_lookups.clear();
     m_viewStale = false;
     rebuildView();
@@ -1055,41 +1196,51 @@ Table::LookupIndex &Table::lookupIndex(const std::vector<int> &fields) const
         return *it->second;
     auto idx = std::make_unique<LookupIndex>();
     idx->fields = fields;
-    idx->hits.reserve(m_order.size());
-    for (int slot : m_order) {
-        std::string key;
-        for (int f : fields)
-            appendKey(key, m_rows[size_t(slot)][size_t(f)]);
-        idx->hits[key].push_back(slot);
+    bool numbers = fields.size() <= 2;
+    for (int f : fields) {
+        const FieldDef &def = m_fields[size_t(f)];
+        const bool whole = def.type == FieldType::Integer || def.type == FieldType::Boolean;
+        numbers = numbers && !def.computed && def.type != FieldType::String && (fields.size() == 1 || whole);
     }
+    idx->packed = numbers;
+    if (numbers)
+        idx->numbers.reserve(m_order.size());
+    else
+        idx->hits.reserve(m_order.size());
+    for (int slot : m_order)
+        indexAdd(*idx, slot);
     return *m_lookups.emplace(name, std::move(idx)).first->second;
+}
+
+void Table::slotKey(const LookupIndex &idx, int slot, std::vector<Value> &out) const
+{
+    out.resize(idx.fields.size());
+    for (size_t i = 0; i < idx.fields.size(); ++i)
+        out[i] = m_store->value(slot, idx.fields[i]);
+}
+
+void Table::indexAdd(LookupIndex &idx, int slot) const
+{
+    slotKey(idx, slot, m_keyScratch);
+    idx.bucket(m_keyScratch, true)->push_back(slot);
 }
 
 void Table::indexAdd(int slot)
 {
-    for (auto &entry : m_lookups) {
-        LookupIndex &idx = *entry.second;
-        std::string key;
-        for (int f : idx.fields)
-            appendKey(key, m_rows[size_t(slot)][size_t(f)]);
-        idx.hits[key].push_back(slot);
-    }
+    for (auto &entry : m_lookups)
+        indexAdd(*entry.second, slot);
 }
 
 void Table::indexRemove(int slot)
 {
     for (auto &entry : m_lookups) {
         LookupIndex &idx = *entry.second;
-        std::string key;
-        for (int f : idx.fields)
-            appendKey(key, m_rows[size_t(slot)][size_t(f)]);
-        auto it = idx.hits.find(key);
-        if (it == idx.hits.end())
+        slotKey(idx, slot, m_keyScratch);
+        std::vector<int> *v = idx.bucket(m_keyScratch, false);
+        if (!v)
             continue;
-        auto &v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), slot), v.end());
-        if (v.empty())
-            idx.hits.erase(it);
+        v->erase(std::remove(v->begin(), v->end(), slot), v->end());
+        // an empty bucket stays: the key is often taken again at once
     }
 }
 
@@ -1108,22 +1259,21 @@ bool Table::findMatches(const QString &fieldNames, const std::vector<Value> &val
     const std::vector<int> &fields = cached->second;
     if (fields.empty() || fields.size() != values.size())
         return false;
-    std::string key;
+    std::vector<Value> key(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef &f = m_fields[size_t(fields[i])];
         if (f.computed)
             return false;
         bool ok = true;
-        const Value v = values[i].convertedTo(f.type, &ok);
+        key[i] = values[i].convertedTo(f.type, &ok);
         if (!ok)
             return false;
-        appendKey(key, v);
     }
     LookupIndex &idx = lookupIndex(fields);
-    auto it = idx.hits.find(key);
-    if (it == idx.hits.end())
+    const std::vector<int> *found = idx.bucket(key, false);
+    if (!found || found->empty())
         return false;
-    *hits = &it->second;
+    *hits = found;
     return true;
 }
 
@@ -1277,4 +1427,75 @@ void RecordView::update()
             m_slots.push_back(slot);
     }
     m_table->sortSlots(m_slots, m_fields);
+}
+
+// --- loader -------------------------------------------------------------------------
+
+namespace {
+
+std::vector<Value::Kind> kindsOf(const std::vector<FieldDef> &fields)
+{
+    std::vector<Value::Kind> kinds;
+    kinds.reserve(fields.size());
+    for (const FieldDef &f : fields)
+        kinds.push_back(f.computed ? Value::Kind::Null : kindForFieldType(f.type));
+    return kinds;
+}
+
+} // namespace
+
+TableLoader::TableLoader(const std::vector<FieldDef> &fields) : m_store(std::make_unique<TableStore>(kindsOf(fields))) {}
+
+TableLoader::~TableLoader() = default;
+TableLoader::TableLoader(TableLoader &&) noexcept = default;
+TableLoader &TableLoader::operator=(TableLoader &&) noexcept = default;
+
+void TableLoader::reserve(int records)
+{
+    m_store->reserve(records);
+}
+
+int TableLoader::addRecord()
+{
+    m_current = m_store->addRow();
+    return m_current;
+}
+
+int TableLoader::count() const
+{
+    return m_store->rowCount();
+}
+
+void TableLoader::setNumber(int field, qint64 v)
+{
+    if (m_current >= 0 && field >= 0 && field < m_store->fieldCount())
+        m_store->setNumber(m_current, field, v);
+}
+
+void TableLoader::setText(int field, QStringView s)
+{
+    if (m_current >= 0 && field >= 0 && field < m_store->fieldCount())
+        m_store->setText(m_current, field, s);
+}
+
+void TableLoader::setValue(int field, const Value &v)
+{
+    if (m_current >= 0 && field >= 0 && field < m_store->fieldCount())
+        m_store->setValue(m_current, field, v);
+}
+
+void TableLoader::addRow(const Row &row)
+{
+    addRecord();
+    const int n = std::min(int(row.size()), m_store->fieldCount());
+    for (int f = 0; f < n; ++f) {
+        if (!row[size_t(f)].isNull())
+            m_store->setValue(m_current, f, row[size_t(f)]);
+    }
+}
+
+void TableLoader::setStore(std::unique_ptr<TableStore> store)
+{
+    m_store = std::move(store);
+    m_current = m_store->rowCount() - 1;
 }

@@ -14,6 +14,7 @@
 
 class FilterExpr;
 class Table;
+class TableStore;
 namespace Datapacket {
 QByteArray serialize(const Table &table);
 }
@@ -38,8 +39,10 @@ public:
 
 private:
     friend class Table;
+    // row: the record buffer; none: the stored record of slot
     RecordRef(const Table *t, const std::vector<Value> *row, int slot) : m_table(t), m_row(row), m_slot(slot) {}
-    const Value *stored(int field) const;
+    bool computed(int field) const;
+    bool storedRow() const;
 
     const Table *m_table = nullptr;
     const std::vector<Value> *m_row = nullptr;
@@ -57,7 +60,7 @@ public:
 private:
     friend class Table;
     bool m_taken = false;
-    std::vector<std::vector<Value>> m_rows; // in stored order
+    std::shared_ptr<const TableStore> m_store; // the records in stored order
     int m_current = -1;                     // stored position of the current record
     bool m_modified = false;
     quint64 m_generation = 0;
@@ -84,6 +87,36 @@ struct FieldDef
 };
 
 using Row = std::vector<Value>;
+
+// Records for Table::setRecords(), filled field by field without a row of
+// values each (a file's reader fills them straight from its bytes).
+class TableLoader
+{
+public:
+    explicit TableLoader(const std::vector<FieldDef> &fields);
+    ~TableLoader();
+    TableLoader(TableLoader &&) noexcept;
+    TableLoader &operator=(TableLoader &&) noexcept;
+
+    void reserve(int records);
+    // Starts the next record, every field empty; the setters fill it.
+    int addRecord();
+    int count() const;
+    // Integer, date (day number), boolean (0/1), money (ten-thousandths).
+    void setNumber(int field, qint64 v);
+    void setText(int field, QStringView s);
+    // Converted to the field's type; a value that does not convert stays empty.
+    void setValue(int field, const Value &v);
+    void addRow(const Row &row);
+
+    TableStore &store() { return *m_store; }
+    void setStore(std::unique_ptr<TableStore> store);
+
+private:
+    friend class Table;
+    std::unique_ptr<TableStore> m_store;
+    int m_current = -1;
+};
 
 // An in-memory table with a cursor, a record buffer, record events, an ordered
 // and filtered view and cached exact-match look-ups. Windows and rules work on
@@ -145,6 +178,8 @@ public:
     void closeWithoutSaving();
     // Replaces all rows (each in field order) and opens on the first record of the view.
     void setRows(std::vector<Row> rows);
+    // The same with records of a loader made for the table's fields.
+    void setRecords(TableLoader &&records);
     // The stored records, to be put back by restore() if a change that spans
     // many records fails halfway. Restoring leaves a record being edited.
     TableSnapshot snapshot() const;
@@ -306,8 +341,6 @@ private:
     friend class RecordRef;
     friend class RecordView;
 
-    // A stored field by reference, computed ones through scratch.
-    const Value &cell(int slot, int field, Value &scratch) const;
     // Sorts slots by the fields, each record's sort key computed once;
     // equal records keep their order.
     void sortSlots(std::vector<int> &list, const std::vector<int> &fields) const;
@@ -330,10 +363,15 @@ private:
     LookupIndex &lookupIndex(const std::vector<int> &fields) const;
     void indexRemove(int slot);
     void indexAdd(int slot);
+    void indexAdd(LookupIndex &idx, int slot) const;
+    void slotKey(const LookupIndex &idx, int slot, std::vector<Value> &out) const;
     bool parseFieldList(const QString &names, std::vector<int> *out) const;
     bool findMatches(const QString &fieldNames, const std::vector<Value> &values,
                      const std::vector<int> **hits) const;
-    int allocSlot(Row row);
+    int allocSlot();
+    void storeRow(int slot, const Row &row);
+    void takeStore(std::unique_ptr<TableStore> store);
+    std::vector<Value::Kind> storageKinds() const;
     void setError(QString *out, const QString &message);
 
     QString m_name;
@@ -344,7 +382,8 @@ private:
     int m_uniqueField = -1;
     std::vector<int> m_defaultOrder;
 
-    std::vector<Row> m_rows;       // hits; a free slot is empty
+    std::unique_ptr<TableStore> m_store; // hits; a free slot is empty
+    std::vector<bool> m_live;     // slot -> holds a record
     std::vector<int> m_freeSlots;
     std::vector<int> m_order;      // stored order (file order) of live hits
     std::vector<int> m_view;       // hits in view order
@@ -376,6 +415,7 @@ private:
     quint64 m_generation = 0;
     quint64 m_schema = 0; // counts replacements of the fields
     mutable Value m_textScratch;
+    mutable std::vector<Value> m_keyScratch;
     WrittenFile m_writtenFile;
 
     mutable std::unordered_map<std::string, std::unique_ptr<LookupIndex>> m_lookups;

@@ -41,18 +41,23 @@ QString cli(const Value &v)
     if (v.kind() != Value::Kind::Text)
         return v.toText();
     QString out;
-    const QString &t = v.rawText();
-    out.reserve(t.size());
-    for (QChar c : t) {
-        switch (c.unicode()) {
-        case '\t': out += QLatin1String("\\t"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        default: out += c;
-        }
-    }
+    appendCli(out, v.rawText());
     return out;
+}
+
+void appendCli(QString &out, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const char *escaped = c == '\t' ? "\\t" : c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\\' ? "\\\\" : nullptr;
+        if (!escaped)
+            continue;
+        out += text.mid(from, i - from);
+        out += QLatin1String(escaped);
+        from = i + 1;
+    }
+    out += text.mid(from);
 }
 
 } // namespace ValueText

@@ -19,5 +19,7 @@ QString packet(const Value &v);
 // One field of a gildora-cli line: plain, amounts as in the file, and tab,
 // CR, LF and backslash written "\t", "\r", "\n", "\\".
 QString cli(const Value &v);
+// The same for a text, appended to out.
+void appendCli(QString &out, QStringView text);
 
 } // namespace ValueText

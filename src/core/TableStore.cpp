@@ -1,0 +1,297 @@
+#include "core/TableStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+TableStore::TableStore(std::vector<Value::Kind> kinds)
+{
+    m_columns.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        m_columns[i].kind = kinds[i];
+}
+
+void TableStore::reserve(int rows)
+{
+    for (Column &c : m_columns) {
+        if (c.kind == Value::Kind::Null)
+            continue;
+        c.cells.reserve(size_t(rows));
+        c.set.reserve((size_t(rows) + 63) / 64);
+    }
+}
+
+int TableStore::addRow()
+{
+    const int row = m_rows++;
+    for (Column &c : m_columns) {
+        if (c.kind == Value::Kind::Null)
+            continue;
+        c.cells.push_back(0);
+        if ((row & 63) == 0)
+            c.set.push_back(0);
+    }
+    return row;
+}
+
+Value TableStore::value(int row, int field) const
+{
+    if (isNull(row, field))
+        return Value();
+    const Column &c = m_columns[size_t(field)];
+    switch (c.kind) {
+    case Value::Kind::Null:
+        return Value();
+    case Value::Kind::Text:
+        return Value::text(textOf(c.cells[size_t(row)]).toString());
+    case Value::Kind::Integer:
+        return Value::integer(qint32(c.cells[size_t(row)]));
+    case Value::Kind::Boolean:
+        return Value::boolean(c.cells[size_t(row)] != 0);
+    case Value::Kind::Money:
+        return Value::money(c.cells[size_t(row)]);
+    case Value::Kind::Date:
+        return Value::date(QDate::fromJulianDay(c.cells[size_t(row)]));
+    }
+    return Value();
+}
+
+void TableStore::dropText(Column &c, int row)
+{
+    qint64 &cell = c.cells[size_t(row)];
+    if (cell != 0) {
+        m_waste += textOf(cell).size();
+        cell = 0;
+    }
+}
+
+void TableStore::setNull(int row, int field)
+{
+    Column &c = m_columns[size_t(field)];
+    if (c.kind == Value::Kind::Null)
+        return;
+    if (c.kind == Value::Kind::Text)
+        dropText(c, row);
+    c.cells[size_t(row)] = 0;
+    markSet(c, row, false);
+}
+
+void TableStore::setNumber(int row, int field, qint64 v)
+{
+    Column &c = m_columns[size_t(field)];
+    if (c.kind == Value::Kind::Null || c.kind == Value::Kind::Text)
+        return;
+    c.cells[size_t(row)] = v;
+    markSet(c, row, true);
+}
+
+char16_t *TableStore::beginText(qsizetype maxChars)
+{
+    if (maxChars >= kBlockChars / 4) {
+        // a long text gets a block of its own
+        Block b;
+        b.capacity = maxChars;
+        b.chars.reset(new char16_t[size_t(b.capacity)]);
+        m_blocks.push_back(std::move(b));
+        m_pendingBlock = m_blocks.size();
+        m_pendingOwn = true;
+        return m_blocks.back().chars.get();
+    }
+    if (m_sharedBlock == 0 || m_blocks[m_sharedBlock - 1].capacity - m_blocks[m_sharedBlock - 1].used < maxChars) {
+        // blocks grow up to their limit: small tables stay small
+        Block b;
+        b.capacity = std::max(m_nextBlockChars, maxChars);
+        b.chars.reset(new char16_t[size_t(b.capacity)]);
+        m_blocks.push_back(std::move(b));
+        m_sharedBlock = m_blocks.size();
+        m_nextBlockChars = std::min(kBlockChars, m_nextBlockChars * 2);
+    }
+    m_pendingBlock = m_sharedBlock;
+    m_pendingOwn = false;
+    Block &b = m_blocks[m_sharedBlock - 1];
+    return b.chars.get() + b.used;
+}
+
+void TableStore::endText(int row, int field, qsizetype chars)
+{
+    Column &c = m_columns[size_t(field)];
+    if (c.kind == Value::Kind::Text)
+        dropText(c, row);
+    if (chars <= 0 || c.kind != Value::Kind::Text) {
+        if (c.kind != Value::Kind::Null) {
+            c.cells[size_t(row)] = 0;
+            markSet(c, row, false);
+        }
+        if (m_pendingOwn && m_pendingBlock == m_blocks.size())
+            m_blocks.pop_back(); // nothing went into it
+        m_pendingOwn = false;
+        return;
+    }
+    Block &b = m_blocks[m_pendingBlock - 1];
+    quint64 cell = quint64(m_pendingBlock) << (kPlaceBits + kLengthBits);
+    if (m_pendingOwn) {
+        b.used = chars; // length 0 in the cell: the whole block
+    } else {
+        cell |= (quint64(b.used) << kLengthBits) | quint64(chars);
+        b.used += chars;
+    }
+    m_pendingOwn = false;
+    m_usedChars += chars;
+    c.cells[size_t(row)] = qint64(cell);
+    markSet(c, row, true);
+}
+
+void TableStore::setText(int row, int field, QStringView s)
+{
+    if (m_columns[size_t(field)].kind != Value::Kind::Text)
+        return;
+    if (s.isEmpty()) {
+        endText(row, field, 0);
+        return;
+    }
+    char16_t *p = beginText(s.size());
+    std::memcpy(p, s.utf16(), size_t(s.size()) * sizeof(char16_t));
+    endText(row, field, s.size());
+}
+
+void TableStore::setValue(int row, int field, const Value &v)
+{
+    const Column &c = m_columns[size_t(field)];
+    if (c.kind == Value::Kind::Null)
+        return;
+    if (v.isNull()) {
+        setNull(row, field);
+        return;
+    }
+    if (v.kind() == c.kind) {
+        if (c.kind == Value::Kind::Text)
+            setText(row, field, v.rawText());
+        else
+            setNumber(row, field, v.rawNumber());
+        return;
+    }
+    FieldType type = FieldType::String;
+    switch (c.kind) {
+    case Value::Kind::Integer: type = FieldType::Integer; break;
+    case Value::Kind::Date: type = FieldType::Date; break;
+    case Value::Kind::Boolean: type = FieldType::Boolean; break;
+    case Value::Kind::Money: type = FieldType::Currency; break;
+    case Value::Kind::Text:
+    case Value::Kind::Null: break;
+    }
+    bool ok = false;
+    const Value converted = v.convertedTo(type, &ok);
+    if (!ok || converted.kind() != c.kind)
+        setNull(row, field);
+    else
+        setValue(row, field, converted);
+}
+
+void TableStore::clearRow(int row)
+{
+    for (size_t f = 0; f < m_columns.size(); ++f)
+        setNull(row, int(f));
+}
+
+void TableStore::readRow(int row, std::vector<Value> &out) const
+{
+    out.resize(m_columns.size());
+    for (size_t f = 0; f < m_columns.size(); ++f)
+        out[f] = value(row, int(f));
+}
+
+std::unique_ptr<TableStore> TableStore::copyRows(const std::vector<int> &rows) const
+{
+    std::vector<Value::Kind> kinds;
+    kinds.reserve(m_columns.size());
+    for (const Column &c : m_columns)
+        kinds.push_back(c.kind);
+    auto copy = std::make_unique<TableStore>(std::move(kinds));
+    copy->reserve(int(rows.size()));
+    for (int r : rows) {
+        const int to = copy->addRow();
+        for (size_t f = 0; f < m_columns.size(); ++f) {
+            const Column &c = m_columns[f];
+            if (c.kind == Value::Kind::Null || isNull(r, int(f)))
+                continue;
+            if (c.kind == Value::Kind::Text)
+                copy->setText(to, int(f), textOf(c.cells[size_t(r)]));
+            else
+                copy->setNumber(to, int(f), c.cells[size_t(r)]);
+        }
+    }
+    return copy;
+}
+
+std::unique_ptr<TableStore> TableStore::rearranged(const std::vector<int> &from, const std::vector<Value::Kind> &kinds)
+{
+    auto out = std::make_unique<TableStore>(kinds);
+    out->m_rows = m_rows;
+    for (size_t f = 0; f < kinds.size(); ++f) {
+        Column &to = out->m_columns[f];
+        const int c = f < from.size() ? from[f] : -1;
+        if (to.kind == Value::Kind::Null)
+            continue;
+        if (c >= 0 && size_t(c) < m_columns.size() && m_columns[size_t(c)].kind == to.kind) {
+            to.cells = std::move(m_columns[size_t(c)].cells);
+            to.set = std::move(m_columns[size_t(c)].set);
+            m_columns[size_t(c)].kind = Value::Kind::Null; // taken
+        } else {
+            to.cells.assign(size_t(m_rows), 0);
+            to.set.assign((size_t(m_rows) + 63) / 64, 0);
+        }
+    }
+    // texts of columns left behind are waste now
+    for (const Column &c : m_columns) {
+        if (c.kind != Value::Kind::Text)
+            continue;
+        for (qint64 cell : c.cells)
+            out->m_waste += textOf(cell).size();
+    }
+    out->m_blocks = std::move(m_blocks);
+    out->m_usedChars = m_usedChars;
+    out->m_waste += m_waste;
+    out->m_sharedBlock = m_sharedBlock;
+    out->m_nextBlockChars = m_nextBlockChars;
+    m_columns.clear();
+    m_blocks.clear();
+    m_rows = 0;
+    m_usedChars = m_waste = 0;
+    m_sharedBlock = 0;
+    out->compactIfWasteful();
+    return out;
+}
+
+void TableStore::compactIfWasteful()
+{
+    // small tables are not worth it; else when half of the characters are waste
+    if (m_waste < 4096 || m_waste * 2 < m_usedChars)
+        return;
+    std::vector<Block> old;
+    old.swap(m_blocks);
+    m_usedChars = m_waste = 0;
+    m_sharedBlock = 0;
+    m_nextBlockChars = 4096;
+    auto textIn = [&old](qint64 cell) {
+        const quint64 c = quint64(cell);
+        const size_t block = size_t(c >> (kPlaceBits + kLengthBits));
+        const qsizetype at = qsizetype((c >> kLengthBits) & (kBlockChars - 1));
+        const qsizetype len = qsizetype(c & ((quint64(1) << kLengthBits) - 1));
+        const Block &b = old[block - 1];
+        return len ? QStringView(b.chars.get() + at, len) : QStringView(b.chars.get(), b.used);
+    };
+    for (size_t f = 0; f < m_columns.size(); ++f) {
+        Column &c = m_columns[f];
+        if (c.kind != Value::Kind::Text)
+            continue;
+        for (int r = 0; r < m_rows; ++r) {
+            const qint64 cell = c.cells[size_t(r)];
+            if (cell == 0)
+                continue;
+            const QStringView s = textIn(cell);
+            c.cells[size_t(r)] = 0;
+            char16_t *p = beginText(s.size());
+            std::memcpy(p, s.utf16(), size_t(s.size()) * sizeof(char16_t));
+            endText(r, int(f), s.size());
+        }
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/Value.h"
+
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+// The stored records of a table, one column per field: numbers, money, dates
+// and yes/no in 64-bit arrays, texts in character blocks of the table with
+// one 64-bit reference per cell, and a bitmap of the fields that are set.
+// Computed fields have no column. Rows are numbered from 0; a row that was
+// cleared reads empty.
+class TableStore
+{
+public:
+    // The storage kind of each field; Kind::Null: a field that stores nothing.
+    explicit TableStore(std::vector<Value::Kind> kinds = {});
+    TableStore(const TableStore &) = delete;
+    TableStore &operator=(const TableStore &) = delete;
+
+    int fieldCount() const { return int(m_columns.size()); }
+    Value::Kind kind(int field) const { return m_columns[size_t(field)].kind; }
+    bool stores(int field) const { return m_columns[size_t(field)].kind != Value::Kind::Null; }
+    int rowCount() const { return m_rows; }
+    void reserve(int rows);
+    int addRow(); // every field empty
+
+    bool isNull(int row, int field) const
+    {
+        const Column &c = m_columns[size_t(field)];
+        return c.kind == Value::Kind::Null || !(c.set[size_t(row) >> 6] & (quint64(1) << (row & 63)));
+    }
+    // 0 for an empty field or a text.
+    qint64 number(int row, int field) const
+    {
+        const Column &c = m_columns[size_t(field)];
+        return c.kind == Value::Kind::Null || c.kind == Value::Kind::Text ? 0 : c.cells[size_t(row)];
+    }
+    QStringView text(int row, int field) const
+    {
+        const Column &c = m_columns[size_t(field)];
+        if (c.kind != Value::Kind::Text)
+            return QStringView();
+        return textOf(c.cells[size_t(row)]);
+    }
+    Value value(int row, int field) const;
+
+    void setNull(int row, int field);
+    void setNumber(int row, int field, qint64 v);
+    void setText(int row, int field, QStringView s);
+    // Any value, converted to the column's kind; one that does not convert is stored empty.
+    void setValue(int row, int field, const Value &v);
+    // Room for a text of at most maxChars characters, to be finished by
+    // endText() before anything else is stored.
+    char16_t *beginText(qsizetype maxChars);
+    void endText(int row, int field, qsizetype chars);
+    void clearRow(int row);
+    // The values of a row in field order (empty for fields without a column).
+    void readRow(int row, std::vector<Value> &out) const;
+
+    // A copy holding the given rows, in that order, with no waste.
+    std::unique_ptr<TableStore> copyRows(const std::vector<int> &rows) const;
+    // The same rows with the columns arranged anew: field f of the result is
+    // column from[f] of this store (-1: a field without column of kind kinds[f]).
+    std::unique_ptr<TableStore> rearranged(const std::vector<int> &from, const std::vector<Value::Kind> &kinds);
+    // Texts that were replaced take room until the blocks are compacted; that
+    // happens when they fill half of them.
+    void compactIfWasteful();
+    qsizetype wasteChars() const { return m_waste; }
+
+private:
+    struct Column
+    {
+        Value::Kind kind = Value::Kind::Null;
+        std::vector<qint64> cells;
+        std::vector<quint64> set; // bit per row: the field holds a value
+    };
+    struct Block
+    {
+        std::unique_ptr<char16_t[]> chars;
+        qsizetype used = 0;
+        qsizetype capacity = 0;
+    };
+    // A text cell: block (24 bits), place in it (20 bits), length (20 bits);
+    // a text too long for a block has a block of its own and length 0 here.
+    static constexpr int kPlaceBits = 20;
+    static constexpr int kLengthBits = 20;
+    static constexpr qsizetype kBlockChars = qsizetype(1) << kPlaceBits;
+
+    QStringView textOf(qint64 cell) const
+    {
+        if (cell == 0)
+            return QStringView();
+        const quint64 c = quint64(cell);
+        const size_t block = size_t(c >> (kPlaceBits + kLengthBits));
+        const qsizetype at = qsizetype((c >> kLengthBits) & (kBlockChars - 1));
+        const qsizetype len = qsizetype(c & ((quint64(1) << kLengthBits) - 1));
+        const Block &b = m_blocks[block - 1];
+        return len ? QStringView(b.chars.get() + at, len) : QStringView(b.chars.get(), b.used);
+    }
+    void dropText(Column &c, int row);
+    void markSet(Column &c, int row, bool on)
+    {
+        quint64 &w = c.set[size_t(row) >> 6];
+        const quint64 bit = quint64(1) << (row & 63);
+        w = on ? (w | bit) : (w & ~bit);
+    }
+
+    std::vector<Column> m_columns;
+    std::vector<Block> m_blocks; // cells name them from 1: 0 is no text
+    qsizetype m_usedChars = 0;
+    qsizetype m_waste = 0;
+    int m_rows = 0;
+    size_t m_sharedBlock = 0;  // the block short texts go to (0: none yet)
+    qsizetype m_nextBlockChars = 4096;
+    size_t m_pendingBlock = 0; // where the text of beginText() goes
+    bool m_pendingOwn = false;
+};
