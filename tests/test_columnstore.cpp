@@ -103,6 +103,9 @@ TEST(ColumnStore, TextsStayRightThroughManyChangesAndCompaction)
             t.setValue(u"Name", keep);
             ASSERT_TRUE(t.post());
         }
+        // the save gives the waste back
+        if (round % 500 == 499)
+            t.compactTexts();
     }
     std::vector<QString> expected(300);
     for (int i = 0; i < 300; ++i)
@@ -114,6 +117,26 @@ TEST(ColumnStore, TextsStayRightThroughManyChangesAndCompaction)
         const int id = t.valueAt(pos, 0).toInt();
         EXPECT_EQ(t.text(t.viewSlot(pos), 1), expected[size_t(id)]) << id;
     }
+}
+
+TEST(ColumnStore, ATextViewOutlivesEditsOfOtherRecordsUntilTheSave)
+{
+    // rules read a text and then change other records before using it
+    Table t;
+    t.setFields(mixedFields());
+    std::vector<Row> rows;
+    for (int i = 0; i < 50; ++i)
+        rows.push_back({Value::integer(i), Value::text(longText(i, 200)), Value(), Value(), Value()});
+    t.setRows(rows);
+    t.open();
+    const QStringView first = t.text(t.storedSlot(0), 1);
+    for (int round = 0; round < 2000; ++round) {
+        ASSERT_TRUE(t.moveTo(1 + round % 49));
+        ASSERT_TRUE(t.edit());
+        ASSERT_TRUE(t.setString(u"Name", longText(round, 100 + round % 100)));
+        ASSERT_TRUE(t.post());
+    }
+    EXPECT_EQ(first, longText(0, 200));
 }
 
 TEST(ColumnStore, ATextViewOutlivesAppendsOfOtherRecords)

@@ -103,6 +103,7 @@ bool save(Table &table, QString *error)
     }
     if (!table.checkBrowseMode(error))
         return false;
+    table.compactTexts();
     const QString path = table.fileName();
     // Nothing changed since our last write and the file is still that one:
     // its bytes are what serializing would give again.

@@ -901,7 +901,6 @@ bool Table::post(QString *error)
     }
     if (wholeView)
         rebuildView();
-    m_store->compactIfWasteful();
     m_buffer.clear();
     m_bufferChanged = false;
     m_insertBefore = -1;
@@ -991,7 +990,6 @@ bool Table::deleteRecord()
     m_store->clearRow(slot);
     m_live[size_t(slot)] = false;
     m_freeSlots.push_back(slot);
-    m_store->compactIfWasteful();
     m_modified = true;
     ++m_generation;
     m_bof = pos <= 0;
@@ -1054,6 +1052,11 @@ void Table::restore(const TableSnapshot &snap)
     notifyReset();
     emit recordsChanged();
     notifyScroll();
+}
+
+void Table::compactTexts()
+{
+    m_store->compactIfWasteful();
 }
 
 void Table::beginBulkInsert()

@@ -189,6 +189,9 @@ public:
     // outermost endBulkInsert() posted records are stored (events, unique key
     // and look-ups as usual) but join the view, and the grids hear of them,
     // only at the end. The last posted record is then the current one.
+    // Gives back the room of replaced texts when it is half of all. Moves
+    // texts: only where no caller holds a text view (the save does it).
+    void compactTexts();
     void beginBulkInsert();
     void endBulkInsert();
     bool isModified() const { return m_modified; }
@@ -230,7 +233,8 @@ public:
     RecordRef record(int slot) const;
     bool isNull(int slot, int field) const { return record(slot).isNull(field); }
     qint64 number(int slot, int field) const { return record(slot).number(field); }
-    // Valid while the record is unchanged (a computed text: until the next call).
+    // Valid while the record is unchanged and the table is not saved (saving
+    // may compact the texts; a computed text: until the next call).
     QStringView text(int slot, int field) const;
     // The current record: the record buffer while editing.
     RecordRef currentRecord() const;
