@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # ON also builds the benchmark in $(BUILD) (CI keeps it compiling that way)
 BENCH ?= OFF
 
-.PHONY: all deps configure build run test bench fuzz sanitize clean
+.PHONY: all deps configure build run test bench fuzz sanitize format clean
 
 all: build
 
@@ -40,6 +40,10 @@ sanitize: deps
 fuzz: deps
 	@CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGILDORA_FUZZ=ON -DGILDORA_TESTS=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target gildora_fuzz
+
+# Formats the sources with the project's .clang-format.
+format:
+	@find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz

@@ -10,70 +10,94 @@
 namespace {
 
 const char16_t *const kMaleNames[] = {
-    u"Jürgen", u"Jörg", u"Björn", u"Sören", u"Günter", u"Horst", u"Klaus", u"Hans-Peter", u"Matthias",
-    u"Thomas", u"Stefan", u"Andreas", u"Michael", u"Uwe", u"Frank", u"Dieter", u"Jens", u"Lukas",
-    u"Leon", u"Jonas", u"Maximilian", u"Felix", u"Paul", u"Ömer", u"Jan", u"Tobias", u"Rüdiger",
-    u"Bernd", u"Wolfgang", u"Holger", u"Kai", u"Nils", u"Timo", u"Sebastian", u"Torsten"};
+    u"Jürgen", u"Jörg",     u"Björn",      u"Sören",   u"Günter", u"Horst", u"Klaus",     u"Hans-Peter", u"Matthias",
+    u"Thomas", u"Stefan",   u"Andreas",    u"Michael", u"Uwe",    u"Frank", u"Dieter",    u"Jens",       u"Lukas",
+    u"Leon",   u"Jonas",    u"Maximilian", u"Felix",   u"Paul",   u"Ömer",  u"Jan",       u"Tobias",     u"Rüdiger",
+    u"Bernd",  u"Wolfgang", u"Holger",     u"Kai",     u"Nils",   u"Timo",  u"Sebastian", u"Torsten"};
 
-const char16_t *const kFemaleNames[] = {
-    u"Jutta", u"Bärbel", u"Käthe", u"Jördis", u"Anna", u"Marie", u"Sophie", u"Hannah", u"Lena",
-    u"Ursula", u"Renate", u"Gisela", u"Monika", u"Petra", u"Sabine", u"Claudia", u"Susanne",
-    u"Andrea", u"Birgit", u"Heike", u"Katrin", u"Anja", u"Julia", u"Laura", u"Lea", u"Mia", u"Emma",
-    u"Annegret", u"Dörte", u"Frauke", u"Gönül", u"Maren", u"Wiebke", u"Änne", u"Ilse"};
+const char16_t *const kFemaleNames[] = {u"Jutta",  u"Bärbel",  u"Käthe",   u"Jördis", u"Anna",   u"Marie",  u"Sophie",
+                                        u"Hannah", u"Lena",    u"Ursula",  u"Renate", u"Gisela", u"Monika", u"Petra",
+                                        u"Sabine", u"Claudia", u"Susanne", u"Andrea", u"Birgit", u"Heike",  u"Katrin",
+                                        u"Anja",   u"Julia",   u"Laura",   u"Lea",    u"Mia",    u"Emma",   u"Annegret",
+                                        u"Dörte",  u"Frauke",  u"Gönül",   u"Maren",  u"Wiebke", u"Änne",   u"Ilse"};
 
 // Common surnames first; the prefix filter looks for "mü".
 const char16_t *const kSurnames[] = {
-    u"Müller", u"Schmidt", u"Schneider", u"Fischer", u"Weber", u"Meyer", u"Wagner", u"Becker",
-    u"Schulz", u"Hoffmann", u"Schäfer", u"Koch", u"Bauer", u"Richter", u"Klein", u"Wolf",
-    u"Schröder", u"Neumann", u"Schwarz", u"Zimmermann", u"Braun", u"Krüger", u"Hofmann", u"Hartmann",
-    u"Lange", u"Schmitt", u"Werner", u"Schmitz", u"Krause", u"Meier", u"Lehmann", u"Schmid",
-    u"Schulze", u"Maier", u"Köhler", u"Herrmann", u"König", u"Walter", u"Mayer", u"Huber",
-    u"Kaiser", u"Fuchs", u"Peters", u"Lang", u"Scholz", u"Möller", u"Weiß", u"Jung", u"Hahn",
-    u"Schubert", u"Vogel", u"Friedrich", u"Keller", u"Günther", u"Frank", u"Berger", u"Winkler",
-    u"Roth", u"Beck", u"Lorenz", u"Baumann", u"Franke", u"Albrecht", u"Schuster", u"Simon",
-    u"Ludwig", u"Böhm", u"Winter", u"Kraus", u"Martin", u"Schumacher", u"Krämer", u"Vogt",
-    u"Stein", u"Jäger", u"Otto", u"Sommer", u"Groß", u"Seidel", u"Heinrich", u"Brandt", u"Haas",
-    u"Schreiber", u"Graf", u"Schulte", u"Dietrich", u"Ziegler", u"Kuhn", u"Kühn", u"Pohl", u"Engel",
-    u"Horn", u"Busch", u"Bergmann", u"Thomas", u"Voigt", u"Sauer", u"Arnold", u"Wolff", u"Pfeiffer",
-    u"Münch", u"Mühlbauer", u"Müßig", u"Mücke", u"Mündler", u"Strauß", u"Voß", u"Süß", u"Öztürk",
-    u"Ünal", u"Mueller", u"Muth", u"Mutlu", u"Bäcker", u"Fößel", u"Grün", u"Jürgens", u"Löffler"};
+    u"Müller",   u"Schmidt",  u"Schneider", u"Fischer",    u"Weber",   u"Meyer",     u"Wagner",     u"Becker",
+    u"Schulz",   u"Hoffmann", u"Schäfer",   u"Koch",       u"Bauer",   u"Richter",   u"Klein",      u"Wolf",
+    u"Schröder", u"Neumann",  u"Schwarz",   u"Zimmermann", u"Braun",   u"Krüger",    u"Hofmann",    u"Hartmann",
+    u"Lange",    u"Schmitt",  u"Werner",    u"Schmitz",    u"Krause",  u"Meier",     u"Lehmann",    u"Schmid",
+    u"Schulze",  u"Maier",    u"Köhler",    u"Herrmann",   u"König",   u"Walter",    u"Mayer",      u"Huber",
+    u"Kaiser",   u"Fuchs",    u"Peters",    u"Lang",       u"Scholz",  u"Möller",    u"Weiß",       u"Jung",
+    u"Hahn",     u"Schubert", u"Vogel",     u"Friedrich",  u"Keller",  u"Günther",   u"Frank",      u"Berger",
+    u"Winkler",  u"Roth",     u"Beck",      u"Lorenz",     u"Baumann", u"Franke",    u"Albrecht",   u"Schuster",
+    u"Simon",    u"Ludwig",   u"Böhm",      u"Winter",     u"Kraus",   u"Martin",    u"Schumacher", u"Krämer",
+    u"Vogt",     u"Stein",    u"Jäger",     u"Otto",       u"Sommer",  u"Groß",      u"Seidel",     u"Heinrich",
+    u"Brandt",   u"Haas",     u"Schreiber", u"Graf",       u"Schulte", u"Dietrich",  u"Ziegler",    u"Kuhn",
+    u"Kühn",     u"Pohl",     u"Engel",     u"Horn",       u"Busch",   u"Bergmann",  u"Thomas",     u"Voigt",
+    u"Sauer",    u"Arnold",   u"Wolff",     u"Pfeiffer",   u"Münch",   u"Mühlbauer", u"Müßig",      u"Mücke",
+    u"Mündler",  u"Strauß",   u"Voß",       u"Süß",        u"Öztürk",  u"Ünal",      u"Mueller",    u"Muth",
+    u"Mutlu",    u"Bäcker",   u"Fößel",     u"Grün",       u"Jürgens", u"Löffler"};
 
-const char16_t *const kStreets[] = {
-    u"Hauptstraße", u"Bahnhofstraße", u"Schloßallee", u"Lindenweg", u"Gartenstraße", u"Am Mühlbach",
-    u"Königsallee", u"Goethestraße", u"Schillerstraße", u"Marktplatz", u"Kirchgasse", u"Brückenstraße",
-    u"Höhenweg", u"Lärchenweg", u"Buchenweg", u"Rosenstraße", u"Friedrich-Ebert-Straße", u"Am Sportplatz",
-    u"Mühlenstraße", u"Jahnstraße", u"Grüner Weg", u"Waldstraße", u"Fröbelstraße", u"Görlitzer Straße",
-    u"Straße des 17. Juni", u"Kölner Straße", u"Münchener Allee", u"Zur Schützenwiese"};
+const char16_t *const kStreets[] = {u"Hauptstraße",
+                                    u"Bahnhofstraße",
+                                    u"Schloßallee",
+                                    u"Lindenweg",
+                                    u"Gartenstraße",
+                                    u"Am Mühlbach",
+                                    u"Königsallee",
+                                    u"Goethestraße",
+                                    u"Schillerstraße",
+                                    u"Marktplatz",
+                                    u"Kirchgasse",
+                                    u"Brückenstraße",
+                                    u"Höhenweg",
+                                    u"Lärchenweg",
+                                    u"Buchenweg",
+                                    u"Rosenstraße",
+                                    u"Friedrich-Ebert-Straße",
+                                    u"Am Sportplatz",
+                                    u"Mühlenstraße",
+                                    u"Jahnstraße",
+                                    u"Grüner Weg",
+                                    u"Waldstraße",
+                                    u"Fröbelstraße",
+                                    u"Görlitzer Straße",
+                                    u"Straße des 17. Juni",
+                                    u"Kölner Straße",
+                                    u"Münchener Allee",
+                                    u"Zur Schützenwiese"};
 
 const char16_t *const kStatus[] = {u"aktiv", u"aktiv", u"aktiv", u"passiv", u"Jugend", u"Ehrenmitglied"};
 
-const char16_t *const kClasses[] = {u"Erwachsene", u"Jugendliche", u"Familie", u"Senioren",
-                                    u"Fördermitglied", u"Ehrenmitglied (beitragsfrei)", u"Ermäßigt"};
+const char16_t *const kClasses[] = {u"Erwachsene", u"Jugendliche",    u"Familie",
+                                    u"Senioren",   u"Fördermitglied", u"Ehrenmitglied (beitragsfrei)",
+                                    u"Ermäßigt"};
 
-const char16_t *const kBanks[] = {u"Sparkasse KölnBonn", u"Volksbank Mittelhessen", u"Commerzbank",
-                                  u"Deutsche Bank", u"Postbank", u"Berliner Sparkasse",
-                                  u"Stadtsparkasse München", u"GLS Gemeinschaftsbank", u"Raiffeisenbank Süd"};
+const char16_t *const kBanks[] = {
+    u"Sparkasse KölnBonn", u"Volksbank Mittelhessen", u"Commerzbank",           u"Deutsche Bank",     u"Postbank",
+    u"Berliner Sparkasse", u"Stadtsparkasse München", u"GLS Gemeinschaftsbank", u"Raiffeisenbank Süd"};
 
-const char16_t *const kBics[] = {u"COLSDE33XXX", u"VBMHDE5FXXX", u"COBADEFFXXX", u"DEUTDEDBXXX",
-                                 u"PBNKDEFFXXX", u"BELADEBEXXX", u"SSKMDEMMXXX", u"GENODEM1GLS", u"GENODEF1S01"};
+const char16_t *const kBics[] = {u"COLSDE33XXX", u"VBMHDE5FXXX", u"COBADEFFXXX", u"DEUTDEDBXXX", u"PBNKDEFFXXX",
+                                 u"BELADEBEXXX", u"SSKMDEMMXXX", u"GENODEM1GLS", u"GENODEF1S01"};
 
-const char16_t *const kDepartments[] = {u"Fußball", u"Turnen", u"Leichtathletik", u"Tischtennis",
-                                        u"Schwimmen", u"Gymnastik", u"Handball", u"Wandern"};
+const char16_t *const kDepartments[] = {u"Fußball",   u"Turnen",    u"Leichtathletik", u"Tischtennis",
+                                        u"Schwimmen", u"Gymnastik", u"Handball",       u"Wandern"};
 
-const char16_t *const kIncomeTexts[] = {u"Mitgliedsbeitrag", u"Spende", u"Zuschuss Stadtsportbund",
+const char16_t *const kIncomeTexts[] = {u"Mitgliedsbeitrag",    u"Spende",          u"Zuschuss Stadtsportbund",
                                         u"Eintritt Sommerfest", u"Getränkeverkauf", u"Kursgebühr Yoga"};
-const char16_t *const kIncomeCategories[] = {u"Mitgliedsbeiträge", u"Spenden", u"Zuschüsse",
-                                             u"Veranstaltungen", u"Verkauf"};
-const char16_t *const kExpenseTexts[] = {u"Hallenmiete", u"Übungsleiterpauschale", u"Trikots Jugend",
-                                         u"Bälle und Netze", u"Verbandsabgabe", u"Büromaterial",
-                                         u"Getränkeeinkauf", u"Platzpflege", u"Fahrtkosten Auswärtsspiel"};
-const char16_t *const kExpenseCategories[] = {u"Miete", u"Übungsleiter", u"Sportmaterial", u"Verbandsabgaben",
+const char16_t *const kIncomeCategories[] = {u"Mitgliedsbeiträge", u"Spenden", u"Zuschüsse", u"Veranstaltungen",
+                                             u"Verkauf"};
+const char16_t *const kExpenseTexts[] = {u"Hallenmiete",     u"Übungsleiterpauschale", u"Trikots Jugend",
+                                         u"Bälle und Netze", u"Verbandsabgabe",        u"Büromaterial",
+                                         u"Getränkeeinkauf", u"Platzpflege",           u"Fahrtkosten Auswärtsspiel"};
+const char16_t *const kExpenseCategories[] = {u"Miete",      u"Übungsleiter",    u"Sportmaterial", u"Verbandsabgaben",
                                               u"Bürobedarf", u"Veranstaltungen", u"Reisekosten"};
-const char16_t *const kPartners[] = {u"Stadtwerke Köln", u"Getränke Köhler GmbH", u"Sporthaus Weiß",
-                                     u"Landessportbund", u"Büro-Müller KG", u"Hausmeister Jäger",
+const char16_t *const kPartners[] = {u"Stadtwerke Köln",      u"Getränke Köhler GmbH", u"Sporthaus Weiß",
+                                     u"Landessportbund",      u"Büro-Müller KG",       u"Hausmeister Jäger",
                                      u"Gaststätte Zur Mühle", u"Druckerei Strauß"};
-const char16_t *const kMonths[] = {u"Januar", u"Februar", u"März", u"April", u"Mai", u"Juni", u"Juli",
-                                   u"August", u"September", u"Oktober", u"November", u"Dezember"};
+const char16_t *const kMonths[] = {u"Januar", u"Februar", u"März",      u"April",   u"Mai",      u"Juni",
+                                   u"Juli",   u"August",  u"September", u"Oktober", u"November", u"Dezember"};
 
 QString str(const char16_t *s)
 {
@@ -86,13 +110,27 @@ QString asciiFold(const QString &s)
     QString out;
     for (QChar c : s) {
         switch (c.unicode()) {
-        case u'ä': out += QLatin1String("ae"); break;
-        case u'ö': out += QLatin1String("oe"); break;
-        case u'ü': out += QLatin1String("ue"); break;
-        case u'Ä': out += QLatin1String("ae"); break;
-        case u'Ö': out += QLatin1String("oe"); break;
-        case u'Ü': out += QLatin1String("ue"); break;
-        case u'ß': out += QLatin1String("ss"); break;
+        case u'ä':
+            out += QLatin1String("ae");
+            break;
+        case u'ö':
+            out += QLatin1String("oe");
+            break;
+        case u'ü':
+            out += QLatin1String("ue");
+            break;
+        case u'Ä':
+            out += QLatin1String("ae");
+            break;
+        case u'Ö':
+            out += QLatin1String("oe");
+            break;
+        case u'Ü':
+            out += QLatin1String("ue");
+            break;
+        case u'ß':
+            out += QLatin1String("ss");
+            break;
         default:
             if (c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'-'))
                 out += c.toLower();
@@ -220,8 +258,9 @@ bool ClubGenerator::fillMembers(Table &t, int count, QString *error)
         t.setValue(fAnrede, Value::text(female ? QStringLiteral("Frau") : QStringLiteral("Herrn")));
         t.setValue(fVorname, Value::text(vorname));
         t.setValue(fNachname, Value::text(nachname));
-        t.setValue(fStrasse, Value::text(str(pick(kStreets)) + QLatin1Char(' ') + QString::number(1 + below(180))
-                                         + (chance(10) ? QStringLiteral("a") : QString())));
+        t.setValue(fStrasse,
+                   Value::text(str(pick(kStreets)) + QLatin1Char(' ') + QString::number(1 + below(180)) +
+                               (chance(10) ? QStringLiteral("a") : QString())));
         t.setValue(fLand, Value::text(QStringLiteral("D")));
         t.setValue(fPlz, Value::text(place.first));
         t.setValue(fOrt, Value::text(place.second));
@@ -229,8 +268,9 @@ bool ClubGenerator::fillMembers(Table &t, int count, QString *error)
         if (chance(40))
             t.setValue(fTel2, Value::text(QStringLiteral("01") + digits(2) + QLatin1Char(' ') + digits(8)));
         if (chance(70))
-            t.setValue(fEmail, Value::text(asciiFold(vorname) + QLatin1Char('.') + asciiFold(nachname)
-                                           + QString::number(id) + QStringLiteral("@example.org")));
+            t.setValue(fEmail,
+                       Value::text(asciiFold(vorname) + QLatin1Char('.') + asciiFold(nachname) + QString::number(id) +
+                                   QStringLiteral("@example.org")));
         t.setValue(fGeb, Value::date(born));
         t.setValue(fEin, Value::date(joined));
         if (left)
@@ -240,7 +280,8 @@ bool ClubGenerator::fillMembers(Table &t, int count, QString *error)
         const int bank = below(int(std::size(kBanks)));
         t.setValue(fIban, Value::text(QStringLiteral("DE") + digits(20)));
         t.setValue(fBic, Value::text(str(kBics[bank])));
-        t.setValue(fMandat, Value::text(QStringLiteral("GLD-%1-%2").arg(id, 6, 10, QLatin1Char('0')).arg(joined.year())));
+        t.setValue(fMandat,
+                   Value::text(QStringLiteral("GLD-%1-%2").arg(id, 6, 10, QLatin1Char('0')).arg(joined.year())));
         t.setValue(fInhaber, Value::text(vorname + QLatin1Char(' ') + nachname));
         t.setValue(fBank, Value::text(str(kBanks[bank])));
         t.setValue(fKlasse, Value::text(str(pick(kClasses))));

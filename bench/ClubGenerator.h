@@ -48,11 +48,10 @@ private:
     int below(int n); // 0 .. n-1
     QString digits(int count);
     bool chance(int percent) { return below(100) < percent; }
-    template <typename T, size_t N>
-    const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
+    template<typename T, size_t N> const T &pick(const T (&items)[N]) { return items[below(int(N))]; }
 
     quint64 m_state;
     std::vector<std::pair<QString, QString>> m_places; // PLZ, Ort
-    std::vector<int> m_berlin;                          // indexes into m_places
-    std::vector<QString> m_memberNames;                 // "Vorname Nachname" by ID - 1
+    std::vector<int> m_berlin; // indexes into m_places
+    std::vector<QString> m_memberNames; // "Vorname Nachname" by ID - 1
 };

@@ -94,8 +94,8 @@ void runCase(const Case &c, const ClubGenerator::Sizes &sizes, int runs)
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-22s %8d records %10.1f ms (median of %d) %9.1f MiB file %9.1f MiB peak over the loaded club\n", c.name,
-                table.recordCount(), ms[ms.size() / 2], runs, double(QFileInfo(path).size()) / 1048576.0,
+    std::printf("%-22s %8d records %10.1f ms (median of %d) %9.1f MiB file %9.1f MiB peak over the loaded club\n",
+                c.name, table.recordCount(), ms[ms.size() / 2], runs, double(QFileInfo(path).size()) / 1048576.0,
                 double(std::max(0L, peakKiB() - before)) / 1024.0);
     std::fflush(stdout);
 }

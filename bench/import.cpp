@@ -5,12 +5,12 @@
 #include "CpuClock.h"
 
 #include "core/Cp1252.h"
+#include "core/MemberColumns.h"
+#include "core/Prompts.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "exchange/DelimitedReader.h"
 #include "exchange/MemberImport.h"
-#include "core/MemberColumns.h"
-#include "core/Prompts.h"
 #include "members/MemberRules.h"
 
 #include <QCoreApplication>
@@ -43,9 +43,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mitglieder.csv"));
     {
-        QByteArray text = "\"ID\",\"Anrede\",\"Vorname\",\"Nachname\",\"Straße\",\"PLZ\",\"Ort\",\"Geburtsdatum\",\"Eintrittsdatum\",\"Beitragsklasse\",\r\n";
+        QByteArray text = "\"ID\",\"Anrede\",\"Vorname\",\"Nachname\",\"Straße\",\"PLZ\",\"Ort\",\"Geburtsdatum\","
+                          "\"Eintrittsdatum\",\"Beitragsklasse\",\r\n";
         for (int i = 1; i <= members; ++i) {
-            text += QStringLiteral("%1,\"Frau\",\"Jürgen %1\",\"Müller-Lüdenscheidt\",\"Hauptstraße %2\",\"%3\",\"Köln\",\"%4.%5.19%6\",\"01.01.2010\",\"%7\",\r\n")
+            text += QStringLiteral("%1,\"Frau\",\"Jürgen %1\",\"Müller-Lüdenscheidt\",\"Hauptstraße "
+                                   "%2\",\"%3\",\"Köln\",\"%4.%5.19%6\",\"01.01.2010\",\"%7\",\r\n")
                         .arg(i)
                         .arg(i % 200)
                         .arg(10000 + i % 89999)
@@ -89,7 +91,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "imported %d of %d\n", result.imported, members);
         return 1;
     }
-    std::printf("CSV import of %d members: read %.1f ms, import %.1f ms, %.1f µs per member\n", members, t1 - t0, t2 - t1,
-                (t2 - t0) * 1000.0 / members);
+    std::printf("CSV import of %d members: read %.1f ms, import %.1f ms, %.1f µs per member\n", members, t1 - t0,
+                t2 - t1, (t2 - t0) * 1000.0 / members);
     return 0;
 }

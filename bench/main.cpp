@@ -6,8 +6,10 @@
 #include "ClubGenerator.h"
 #include "CpuClock.h"
 
-#include "core/Cp1252.h"
+#include "bookkeeping/BookingEvaluation.h"
+#include "bookkeeping/YearEndSummary.h"
 #include "contributions/ContributionPayments.h"
+#include "core/Cp1252.h"
 #include "core/Datapacket.h"
 #include "core/Filter.h"
 #include "core/MemberColumns.h"
@@ -16,21 +18,18 @@
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
-#include "maintenance/Backup.h"
 #include "core/TableStore.h"
+#include "maintenance/Backup.h"
 #include "maintenance/Migration.h"
 #include "members/MemberSelection.h"
+#include "printing/BookingList.h"
+#include "printing/MemberList.h"
+#include "printing/PrintJob.h"
+#include "printing/YearEndStatement.h"
 #include "sepa/BankArithmetic.h"
 #include "sepa/BankCodes.h"
 #include "sepa/Pain008.h"
 #include "sepa/SepaRun.h"
-#include "core/MemberColumns.h"
-#include "bookkeeping/BookingEvaluation.h"
-#include "bookkeeping/YearEndSummary.h"
-#include "printing/BookingList.h"
-#include "printing/MemberList.h"
-#include "printing/YearEndStatement.h"
-#include "printing/PrintJob.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -41,20 +40,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <pugixml.hpp>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,7 +69,7 @@ struct Options
     bool half = true;
     bool references = true;
     std::string only; // run only the cases whose names contain this
-    QString memoryOf;  // internal: load the table files in this folder and report the memory
+    QString memoryOf; // internal: load the table files in this folder and report the memory
 };
 
 // One timed case: the CPU time of every run (the first one in a fresh
@@ -250,7 +249,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
     {
         const char *name;
         Table *table;
-    } tables[] = {{"members", data.ClientDataSet1}, {"bookings", data.ClientDataSet5}, {"payments", data.ClientDataBetrag2}};
+    } tables[] = {
+        {"members", data.ClientDataSet1}, {"bookings", data.ClientDataSet5}, {"payments", data.ClientDataBetrag2}};
 
     for (const auto &t : tables) {
         Table *table = t.table;
@@ -261,7 +261,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             return (long long)table->storedRowCount();
         });
         // the one-minute save after a record changed: the whole table is serialized
-        run(std::string("save ") + t.name + " after a change",
+        run(
+            std::string("save ") + t.name + " after a change",
             [&] {
                 table->first();
                 if (!table->edit() || !table->setValue(0, table->value(0)) || !table->post())
@@ -273,7 +274,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
                     die(e);
                 return (long long)table->storedRowCount();
             });
-        run(std::string("serialize ") + t.name, nullptr, [&] { return (long long)Datapacket::serialize(*table).size(); });
+        run(std::string("serialize ") + t.name, nullptr,
+            [&] { return (long long)Datapacket::serialize(*table).size(); });
     }
     for (const auto &t : tables) {
         Table *table = t.table;
@@ -298,7 +300,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             empty.setFields(t->fields(), t->fileOrder());
             empty.open();
             QString e;
-            if (!Datapacket::writeFile(empty, QDir(keepFilesIn).filePath(QStringLiteral("leer-") + QFileInfo(to).fileName()), &e))
+            if (!Datapacket::writeFile(
+                    empty, QDir(keepFilesIn).filePath(QStringLiteral("leer-") + QFileInfo(to).fileName()), &e))
                 die(e);
         }
     }
@@ -354,10 +357,12 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
 
     // the member grid sorted by a column title: a text column against a date column
     for (const char *field : {"Nachname", "EintrittDatum"}) {
-        run(std::string("sort members by ") + field, [&] { m.setIndexFieldNames(QString()); }, [&] {
-            m.setIndexFieldNames(QString::fromLatin1(field));
-            return (long long)m.recordCount();
-        });
+        run(
+            std::string("sort members by ") + field, [&] { m.setIndexFieldNames(QString()); },
+            [&] {
+                m.setIndexFieldNames(QString::fromLatin1(field));
+                return (long long)m.recordCount();
+            });
     }
     m.setIndexFieldNames(QString());
     run("sort view by Nachname (own view)", nullptr, [&] {
@@ -369,9 +374,11 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
     });
 
     const QString evaluation = evaluationFilter();
-    run("filter evaluation", [&] { resetFilter(m); }, [&] { return timedFilter(m, evaluation, idField); });
+    run(
+        "filter evaluation", [&] { resetFilter(m); }, [&] { return timedFilter(m, evaluation, idField); });
     const QString chain = chainFilter(chainNumbers(members / 2));
-    run("filter ID<> chain", [&] { resetFilter(m); }, [&] { return timedFilter(m, chain, idField); });
+    run(
+        "filter ID<> chain", [&] { resetFilter(m); }, [&] { return timedFilter(m, chain, idField); });
     run("  chain: parse only", nullptr, [&] {
         QString why;
         return FilterExpr::parse(chain, m, true, &why) ? 1LL : 0LL;
@@ -379,7 +386,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
     resetFilter(m);
 
     // a settings file grown large (one value per member and column title, say)
-    QByteArray settingsFile = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein]\n";
+    QByteArray settingsFile =
+        "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein]\n";
     for (int i = 0; i < members * 5; ++i)
         settingsFile += "\"Wert" + QByteArray::number(i) + "\"=dword:00000001\n";
     run("load settings (5N values)", nullptr, [&] {
@@ -403,16 +411,20 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
     paid("paid test monthly", QStringLiteral("Mitgliedsnummer;Jahr;Monat"), kPaidMonth);
 
     // the contribution windows over the whole club
-    run("arrears list quarterly", [&] { resetFilter(m); }, [&] {
-        const QString f = ContributionPayments::arrearsFilter(m, p, kPaidYear, kPaidQuarter, PaymentPeriods::Quarterly);
-        if (!m.setFilter(f))
-            die(QStringLiteral("arrears filter refused"));
-        m.setFiltered(true);
-        return (long long)m.recordCount();
-    });
+    run(
+        "arrears list quarterly", [&] { resetFilter(m); },
+        [&] {
+            const QString f =
+                ContributionPayments::arrearsFilter(m, p, kPaidYear, kPaidQuarter, PaymentPeriods::Quarterly);
+            if (!m.setFilter(f))
+                die(QStringLiteral("arrears filter refused"));
+            m.setFiltered(true);
+            return (long long)m.recordCount();
+        });
     resetFilter(m);
     run("opening list monthly", nullptr, [&] {
-        return (long long)ContributionPayments::unpaidEntries(m, p, kPaidYear, kPaidMonth, PaymentPeriods::Monthly).size();
+        return (long long)ContributionPayments::unpaidEntries(m, p, kPaidYear, kPaidMonth, PaymentPeriods::Monthly)
+            .size();
     });
 
     // the SEPA file for half the club (10,000 debits at the default size): check, then write
@@ -480,12 +492,14 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
     order.creditor.ibanOnly = false;
     order.collectionDate = QDate(2026, 12, 20);
     order.booking = {true, QStringLiteral("2026"), QStringLiteral("4"), PaymentPeriods::Quarterly};
-    run("sepa run (N/2 flagged, booked)", [&] { club.ClientDataBetrag2->setRows({}); }, [&] {
-        const SepaRun::Outcome outcome = SepaRun::run(club, order);
-        if (!outcome.written || outcome.booked != outcome.count)
-            die(outcome.message);
-        return (long long)outcome.count;
-    });
+    run(
+        "sepa run (N/2 flagged, booked)", [&] { club.ClientDataBetrag2->setRows({}); },
+        [&] {
+            const SepaRun::Outcome outcome = SepaRun::run(club, order);
+            if (!outcome.written || outcome.booked != outcome.count)
+                die(outcome.message);
+            return (long long)outcome.count;
+        });
 
     // the start-up conversion of the whole club from the previous member layout:
     // account number and bank code (real codes of the built-in directory) to IBAN and BIC
@@ -536,7 +550,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
         if (!Datapacket::writeFile(legacy, QDir(legacyDir.path()).filePath(QStringLiteral("mitglieder18.xml")), &e))
             die(e);
         std::unique_ptr<TDataModule1> target;
-        run("migration (N legacy members)",
+        run(
+            "migration (N legacy members)",
             [&] {
                 QFile::remove(QDir(legacyDir.path()).filePath(QStringLiteral("mitglieder20.xml")));
                 target = std::make_unique<TDataModule1>(legacyDir.path());
@@ -641,7 +656,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             return (long long)data.ClientDataSet1->storedRowCount();
         };
         run("backup (whole club)", nullptr, backup);
-        run("restore (whole club)",
+        run(
+            "restore (whole club)",
             [&] {
                 if (!QFileInfo::exists(QDir(target).filePath(QStringLiteral("mitglieder20.xml"))))
                     backup();
@@ -667,7 +683,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
         evaluation.bis = QDate(1995, 12, 31);
         evaluation.sort1 = QStringLiteral("Nachname");
         evaluation.sort2 = QStringLiteral("Vorname");
-        run("evaluation: Anzeigen (3 rows, dates)",
+        run(
+            "evaluation: Anzeigen (3 rows, dates)",
             [&] {
                 resetFilter(m);
                 m.setIndexFieldNames(QStringLiteral("ID"));
@@ -703,7 +720,8 @@ OurRun runOurs(int members, int runs, const std::string &only, const QString &ke
             bool openWithDesktop(const QString &) override { return false; }
         } yes;
         MemberSelection::MassDeletion massDeletion(data, columns);
-        run("mass deletion (active members)",
+        run(
+            "mass deletion (active members)",
             [&] {
                 // the club as written, not as the last run left it
                 m.closeWithoutSaving();
@@ -749,10 +767,10 @@ void runPugixml(const OurRun &ours, int runs, Results &r, std::vector<std::strin
         pugi::xml_parse_result ok = probe.load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
         QByteArray renamed;
         if (!ok) {
-            notes.push_back(std::string("pugixml refuses the ") + f.name + " file: " + ok.description()
-                            + " at byte " + std::to_string(ok.offset) + " ("
-                            + Cp1252::decode(f.bytes->mid(qsizetype(ok.offset), 30)).toStdString()
-                            + "...); it parses a copy with the slash attribute renamed to the same length");
+            notes.push_back(std::string("pugixml refuses the ") + f.name + " file: " + ok.description() + " at byte " +
+                            std::to_string(ok.offset) + " (" +
+                            Cp1252::decode(f.bytes->mid(qsizetype(ok.offset), 30)).toStdString() +
+                            "...); it parses a copy with the slash attribute renamed to the same length");
             renamed = pugixmlReadable(*f.bytes);
             f.bytes = &renamed;
             ok = probe.load_buffer(f.bytes->constData(), size_t(f.bytes->size()));
@@ -826,8 +844,8 @@ public:
                 create += ", ";
                 insert += ", ";
             }
-            create += '"' + def.name.toStdString() + "\" "
-                + (def.type == FieldType::String ? "TEXT" : "INTEGER") + (f == primaryKey ? " PRIMARY KEY" : "");
+            create += '"' + def.name.toStdString() + "\" " + (def.type == FieldType::String ? "TEXT" : "INTEGER") +
+                (f == primaryKey ? " PRIMARY KEY" : "");
             insert += '?';
             fields.push_back(f);
         }
@@ -878,8 +896,8 @@ void runSqlite(const OurRun &ours, int members, int runs, Results &r, std::vecto
     // the very rows our side wrote, read back into tables of their own
     QTemporaryDir dir;
     TDataModule1 data(dir.path());
-    for (const auto &[table, bytes] : {std::pair{data.ClientDataSet1, &ours.memberBytes},
-                                       std::pair{data.ClientDataBetrag2, &ours.paymentBytes}}) {
+    for (const auto &[table, bytes] :
+         {std::pair{data.ClientDataSet1, &ours.memberBytes}, std::pair{data.ClientDataBetrag2, &ours.paymentBytes}}) {
         DataPacket packet;
         QString problem;
         if (!Datapacket::parse(*bytes, &packet, &problem) || !Datapacket::apply(*table, std::move(packet), &problem))
@@ -894,9 +912,9 @@ void runSqlite(const OurRun &ours, int members, int runs, Results &r, std::vecto
     sql.exec("ANALYZE");
 
     const std::string evaluation = "SELECT ID FROM mitglieder WHERE Nachname LIKE 'mü%' AND Status = 'aktiv' COLLATE "
-                                   "NOCASE AND Ort = 'berlin' COLLATE NOCASE AND EintrittDatum >= "
-        + std::to_string(kFrom.toJulianDay()) + " AND EintrittDatum <= " + std::to_string(kTo.toJulianDay())
-        + " ORDER BY ID";
+                                   "NOCASE AND Ort = 'berlin' COLLATE NOCASE AND EintrittDatum >= " +
+        std::to_string(kFrom.toJulianDay()) + " AND EintrittDatum <= " + std::to_string(kTo.toJulianDay()) +
+        " ORDER BY ID";
     r["filter evaluation"] = measure(runs, nullptr, [&] { return sql.query(evaluation); });
 
     const std::vector<int> numbers = chainNumbers(members / 2);
@@ -909,8 +927,8 @@ void runSqlite(const OurRun &ours, int members, int runs, Results &r, std::vecto
         sqlite3_finalize(st);
         notes.push_back("SQLite runs the chain as written (" + std::to_string(numbers.size()) + " terms)");
     } else {
-        notes.push_back("SQLite refuses the " + std::to_string(numbers.size()) + "-term chain (\"" + why
-                        + "\"); its reference is the same test as ID NOT IN (...)");
+        notes.push_back("SQLite refuses the " + std::to_string(numbers.size()) + "-term chain (\"" + why +
+                        "\"); its reference is the same test as ID NOT IN (...)");
         chain = "SELECT ID FROM mitglieder WHERE ID NOT IN (";
         for (size_t i = 0; i < numbers.size(); ++i)
             chain += (i ? "," : "") + std::to_string(numbers[i]);
@@ -926,8 +944,8 @@ void runSqlite(const OurRun &ours, int members, int runs, Results &r, std::vecto
         sqlite3_finalize(st);
     }
     auto paid = [&](const char *column, int period) {
-        const std::string text = std::string("SELECT 1 FROM zahlungen WHERE Mitgliedsnummer = ?1 AND Jahr = ?2 AND ")
-            + column + " = ?3 LIMIT 1";
+        const std::string text = std::string("SELECT 1 FROM zahlungen WHERE Mitgliedsnummer = ?1 AND Jahr = ?2 AND ") +
+            column + " = ?3 LIMIT 1";
         return measure(runs, nullptr, [&] {
             sqlite3_stmt *st = sql.prepare(text);
             long long hits = 0;
@@ -993,8 +1011,8 @@ std::string encode(const Suite &s)
     for (const std::string &n : s.notes)
         out += "N\t" + n + '\n';
     out += "P\t" + std::to_string(s.peakKiB) + '\n';
-    out += "F\t" + std::to_string(s.fileBytes[0]) + '\t' + std::to_string(s.fileBytes[1]) + '\t'
-        + std::to_string(s.fileBytes[2]) + '\n';
+    out += "F\t" + std::to_string(s.fileBytes[0]) + '\t' + std::to_string(s.fileBytes[1]) + '\t' +
+        std::to_string(s.fileBytes[2]) + '\n';
     return out;
 }
 
@@ -1143,7 +1161,8 @@ Options parseOptions(int argc, char **argv)
         else if (a == "--memory-of" && i + 1 < argc)
             o.memoryOf = QString::fromLocal8Bit(argv[++i]);
         else {
-            std::printf("usage: gildora_bench [--members N] [--runs N] [--rounds N] [--no-half] [--no-reference] [--only TEXT]\n"
+            std::printf("usage: gildora_bench [--members N] [--runs N] [--rounds N] [--no-half] [--no-reference] "
+                        "[--only TEXT]\n"
                         "  N members, 5N bookings, 10N payments (default 20000); each case runs --runs times\n"
                         "  (default 5) in each of --rounds fresh processes per size (default 3);\n"
                         "  --only runs just the cases whose names contain TEXT (for profiling)\n");
@@ -1213,7 +1232,8 @@ int measureProgram(char **argv)
     return 0;
 }
 
-ProcessCost runProcess(const std::vector<std::string> &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+ProcessCost runProcess(const std::vector<std::string> &args,
+                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QStringList list = {QStringLiteral("--measure")};
     for (const std::string &a : args)
@@ -1239,8 +1259,9 @@ int pugixmlParseFile(const char *path)
     pugi::xml_document doc;
     if (!doc.load_buffer(bytes.data(), bytes.size()))
         return 1;
-    std::printf("%zu\n", size_t(std::distance(doc.child("DATAPACKET").child("ROWDATA").children().begin(),
-                                                doc.child("DATAPACKET").child("ROWDATA").children().end())));
+    std::printf("%zu\n",
+                size_t(std::distance(doc.child("DATAPACKET").child("ROWDATA").children().begin(),
+                                     doc.child("DATAPACKET").child("ROWDATA").children().end())));
     return 0;
 }
 
@@ -1306,7 +1327,8 @@ void compareStart(const QString &folder, int runs, const Results &ours, std::vec
         best = std::min(best, runProcess({GILDORA_START_PATH}, env).cpuMs);
     const double r = best / load;
     std::printf("%s %7.2f  (start %.1f ms, loads %.1f ms; offscreen)  goal <= 1.3: %s\n",
-                pad("program start to main window / table loads", 44).c_str(), r, best, load, r <= 1.3 ? "ok" : "MISSED");
+                pad("program start to main window / table loads", 44).c_str(), r, best, load,
+                r <= 1.3 ? "ok" : "MISSED");
     if (r > 1.3)
         missed.push_back("program start");
 #else
@@ -1342,8 +1364,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < opt.rounds; ++round) {
         if (opt.half && halfMembers > 0)
             half.merge(runSuiteInChild(halfMembers, opt.runs, opt.only, false, QString()));
-        full.merge(runSuiteInChild(opt.members, opt.runs, opt.only, opt.references,
-                                   round == 0 ? filesDir.path() : QString()));
+        full.merge(
+            runSuiteInChild(opt.members, opt.runs, opt.only, opt.references, round == 0 ? filesDir.path() : QString()));
     }
     const Results &refs = full.refs;
     std::printf("files: members %.1f MB, bookings %.1f MB, payments %.1f MB\n", double(full.fileBytes[0]) / 1e6,
@@ -1400,8 +1422,8 @@ int main(int argc, char **argv)
             std::snprintf(buf, sizeof buf, "%.2f", a / b);
         return std::string(buf);
     };
-    std::printf("\n%s %9s %9s %9s %9s %7s %7s  %-14s %s\n", pad("case", 29).c_str(), "ours med", "ours min",
-                "ref med", "ref min", "ratio", "r(min)", "reference", "goal");
+    std::printf("\n%s %9s %9s %9s %9s %7s %7s  %-14s %s\n", pad("case", 29).c_str(), "ours med", "ours min", "ref med",
+                "ref min", "ratio", "r(min)", "reference", "goal");
     std::vector<std::string> missed;
     for (const ReportRow &row : rows) {
         const auto ours = full.ours.find(row.name);
@@ -1450,7 +1472,8 @@ int main(int argc, char **argv)
         std::printf("sepa file (N/2 debits): %lld debits checked and written, %.3f µs per member\n", it->second.count,
                     it->second.median() * 1000.0 / double(it->second.count));
     if (const auto it = full.ours.find("sepa run (N/2 flagged, booked)"); it != full.ours.end() && it->second.count > 0)
-        std::printf("sepa run (N/2 flagged, booked): %lld members collected, file written, quarter recorded, %.3f µs per member\n",
+        std::printf("sepa run (N/2 flagged, booked): %lld members collected, file written, quarter recorded, %.3f µs "
+                    "per member\n",
                     it->second.count, it->second.median() * 1000.0 / double(it->second.count));
 
     if (const auto it = full.ours.find("migration (N legacy members)"); it != full.ours.end() && it->second.count > 0)
@@ -1468,8 +1491,7 @@ int main(int argc, char **argv)
         std::printf("note: %s\n", n.c_str());
 
     if (!half.ours.empty()) {
-        std::printf("\nlinearity: %d members against %d (2.00 is linear, 4.00 quadratic)\n", opt.members,
-                    halfMembers);
+        std::printf("\nlinearity: %d members against %d (2.00 is linear, 4.00 quadratic)\n", opt.members, halfMembers);
         std::printf("%s %9s %9s %7s %9s %9s %7s  %s\n", pad("case", 29).c_str(), "full med", "half med", "ratio",
                     "full min", "half min", "r(min)", "goal");
         for (const ReportRow &row : rows) {
@@ -1513,11 +1535,11 @@ int main(int argc, char **argv)
     for (const char *t : {"members", "bookings", "payments"}) {
         ownRatio(std::string("save ") + t + " (unchanged) / load", (std::string("save ") + t).c_str(),
                  (std::string("load ") + t).c_str(), 1.0);
-        ownRatio(std::string("save ") + t + " after a change / load", (std::string("save ") + t + " after a change").c_str(),
-                 (std::string("load ") + t).c_str(), 1.0);
+        ownRatio(std::string("save ") + t + " after a change / load",
+                 (std::string("save ") + t + " after a change").c_str(), (std::string("load ") + t).c_str(), 1.0);
     }
-    ownRatio("sort members by Nachname / by EintrittDatum", "sort members by Nachname",
-             "sort members by EintrittDatum", 0);
+    ownRatio("sort members by Nachname / by EintrittDatum", "sort members by Nachname", "sort members by EintrittDatum",
+             0);
     if (opt.only.empty()) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-of"), filesDir.path()});
@@ -1525,7 +1547,8 @@ int main(int argc, char **argv)
         const QList<QByteArray> kib = child.readAllStandardOutput().trimmed().split(' ');
         const double fileKiB = double(full.fileBytes[0] + full.fileBytes[1] + full.fileBytes[2]) / 1024.0;
         if (kib.size() == 3 && fileKiB > 0) {
-            const double peak = double(kib[1].toLong() - kib[0].toLong()), held = double(kib[2].toLong() - kib[0].toLong());
+            const double peak = double(kib[1].toLong() - kib[0].toLong()),
+                         held = double(kib[2].toLong() - kib[0].toLong());
             const bool ok = peak / fileKiB <= 3.0;
             std::printf("%s %7.2f  (%.1f MiB at the peak, %.1f MiB held, files %.1f MiB)  goal <= 3.0: %s\n",
                         pad("memory of the three loaded tables / files", 44).c_str(), peak / fileKiB, peak / 1024.0,

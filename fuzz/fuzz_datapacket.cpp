@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 // Whatever the reader accepts must survive our own writer: same columns, same
 // rows, same values, and a second write gives the same bytes. Any input the
@@ -25,7 +25,9 @@ namespace {
 
 QString describe(const Value &v)
 {
-    return QStringLiteral("kind %1 \"%2\"").arg(int(v.kind())).arg(v.kind() == Value::Kind::Text ? v.rawText() : v.toText());
+    return QStringLiteral("kind %1 \"%2\"")
+        .arg(int(v.kind()))
+        .arg(v.kind() == Value::Kind::Text ? v.rawText() : v.toText());
 }
 
 std::vector<FieldDef> memberFields()
@@ -75,7 +77,8 @@ void requireSameContents(const Table &a, const Table &b)
         const int g = b.fieldIndex(def.name);
         if (g < 0 || b.fields()[size_t(g)].name != def.name)
             fail("field name changed on the round trip",
-                 def.name + QStringLiteral(" -> ") + (g < 0 ? QStringLiteral("(missing)") : b.fields()[size_t(g)].name));
+                 def.name + QStringLiteral(" -> ") +
+                     (g < 0 ? QStringLiteral("(missing)") : b.fields()[size_t(g)].name));
         if (b.fields()[size_t(g)].type != def.type)
             fail("field type changed on the round trip");
         other[size_t(f)] = g;
@@ -86,7 +89,8 @@ void requireSameContents(const Table &a, const Table &b)
             const Value vb = b.slotValue(b.storedSlot(i), other[size_t(f)]);
             if (!sameValue(va, vb))
                 fail("a value changed on the round trip",
-                     a.fields()[size_t(f)].name + QStringLiteral(": ") + describe(va) + QStringLiteral(" -> ") + describe(vb));
+                     a.fields()[size_t(f)].name + QStringLiteral(": ") + describe(va) + QStringLiteral(" -> ") +
+                         describe(vb));
         }
     }
 }
@@ -117,8 +121,7 @@ void exercise(Table &table)
 
 // Writes the table, reads the bytes into a table made by makeTable and checks
 // that nothing changed; returns the bytes written.
-template <typename MakeTable>
-QByteArray roundTrip(const Table &table, MakeTable makeTable)
+template<typename MakeTable> QByteArray roundTrip(const Table &table, MakeTable makeTable)
 {
     const QByteArray written = Datapacket::serialize(table);
     DataPacket packet;

@@ -31,7 +31,8 @@ std::unique_ptr<Table> makeTable()
     t->setFields({FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Vorname"), 20),
                   FieldDef::string(QStringLiteral("Nachname"), 30), FieldDef::date(QStringLiteral("EintrittDatum")),
                   FieldDef::date(QStringLiteral("Austrittdatum")), FieldDef::currency(QStringLiteral("Betrag")),
-                  FieldDef::boolean(QStringLiteral("DTAUS")), FieldDef::string(QStringLiteral("Empfaenger/Absender"), 40),
+                  FieldDef::boolean(QStringLiteral("DTAUS")),
+                  FieldDef::string(QStringLiteral("Empfaenger/Absender"), 40),
                   FieldDef::computedField(QStringLiteral("Name"), FieldType::String, 51, FieldType::String)});
     t->calcField = [](const Table &, const RecordRef &rec, int field) {
         if (field != Name)
@@ -52,7 +53,8 @@ std::unique_ptr<Table> makeTable()
         {Value::integer(8), null, s("Öztürk"), d(1999, 12, 31), null, null, null, null, null},
         {Value::integer(kMaxInt), s("X"), s("Y"), null, null, money(kMaxMoney), yes, s("ß"), null},
         {Value::integer(kMinInt), s("x"), s("y"), d(1900, 2, 28), null, money(-kMaxMoney), no, s("SS"), null},
-        {Value::integer(5), s("Straße"), s("STRASSE"), d(2024, 2, 29), d(2024, 3, 1), money(0), no, s("Umbuchung"), null},
+        {Value::integer(5), s("Straße"), s("STRASSE"), d(2024, 2, 29), d(2024, 3, 1), money(0), no, s("Umbuchung"),
+         null},
         Row(9),
     };
     t->setRows(std::move(rows));

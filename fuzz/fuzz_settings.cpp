@@ -10,8 +10,8 @@
 // turns into a file which reads back to the same document.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     static_cast<qsizetype>(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     QString error;
     const std::optional<RegistryDocument> doc = RegistryDocument::parse(bytes, &error);
     if (!doc) {

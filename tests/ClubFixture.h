@@ -13,9 +13,7 @@
 struct ClubFiles
 {
     explicit ClubFiles(const QDateTime &now)
-        : clock(now)
-        , dm(dir.path())
-        , settings(dir.filePath(QStringLiteral("einstellungen.reg")))
+        : clock(now), dm(dir.path()), settings(dir.filePath(QStringLiteral("einstellungen.reg")))
     {
     }
 

@@ -7,7 +7,10 @@
 class ScopedClock : public FixedClock
 {
 public:
-    explicit ScopedClock(const QDateTime &now) : FixedClock(now), m_previous(&Clock::current()) { Clock::setCurrent(this); }
+    explicit ScopedClock(const QDateTime &now) : FixedClock(now), m_previous(&Clock::current())
+    {
+        Clock::setCurrent(this);
+    }
     ~ScopedClock() override { Clock::setCurrent(m_previous); }
     ScopedClock(const ScopedClock &) = delete;
     ScopedClock &operator=(const ScopedClock &) = delete;

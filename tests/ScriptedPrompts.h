@@ -14,9 +14,9 @@ public:
     QStringList errors;
     QStringList questions;
     QStringList opened;
-    std::deque<bool> confirmAnswers;        // default: No
-    std::deque<Answer> questionAnswers;     // default: Cancel
-    std::deque<QString> fileAnswers;        // default: cancelled
+    std::deque<bool> confirmAnswers; // default: No
+    std::deque<Answer> questionAnswers; // default: Cancel
+    std::deque<QString> fileAnswers; // default: cancelled
     bool desktopWorks = true;
 
     void information(const QString &text) override { informations << text; }

@@ -9,14 +9,10 @@
 inline std::vector<FieldDef> smallMemberFields()
 {
     return {
-        FieldDef::integer(QStringLiteral("ID")),
-        FieldDef::string(QStringLiteral("Nachname"), 50),
-        FieldDef::string(QStringLiteral("Vorname"), 50),
-        FieldDef::date(QStringLiteral("EintrittDatum")),
-        FieldDef::date(QStringLiteral("AustrittDatum")),
-        FieldDef::boolean(QStringLiteral("DTAUS")),
-        FieldDef::currency(QStringLiteral("Betrag")),
-        FieldDef::string(QStringLiteral("Empfaenger/Absender"), 50),
+        FieldDef::integer(QStringLiteral("ID")),         FieldDef::string(QStringLiteral("Nachname"), 50),
+        FieldDef::string(QStringLiteral("Vorname"), 50), FieldDef::date(QStringLiteral("EintrittDatum")),
+        FieldDef::date(QStringLiteral("AustrittDatum")), FieldDef::boolean(QStringLiteral("DTAUS")),
+        FieldDef::currency(QStringLiteral("Betrag")),    FieldDef::string(QStringLiteral("Empfaenger/Absender"), 50),
     };
 }
 

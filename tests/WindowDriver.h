@@ -17,8 +17,7 @@
 namespace Drive {
 
 // The control of that object name inside `in`; a test failure when there is none.
-template <typename T>
-T *child(const QObject *in, const char *name)
+template<typename T> T *child(const QObject *in, const char *name)
 {
     T *c = in->findChild<T *>(QString::fromLatin1(name));
     EXPECT_TRUE(c) << name;

@@ -1,5 +1,5 @@
-#include "ClubFixture.h"
 #include "CliRunner.h"
+#include "ClubFixture.h"
 #include "ProgramFixture.h"
 #include "WindowDriver.h"
 #include "bookkeeping/BookingRules.h"
@@ -12,9 +12,9 @@
 #include "ui/DataGrid.h"
 #include "ui/Program.h"
 #include "ui/TDatenSichernF.h"
-#include "ui/TdtausF.h"
 #include "ui/TMainForm.h"
 #include "ui/TZuruecksetzenF.h"
+#include "ui/TdtausF.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +60,21 @@ void fill(Table &t, int n)
             if (d.computed || (i % 5 == 4 && f > 0))
                 continue; // every fifth record has empty fields
             switch (d.type) {
-            case FieldType::Integer: r[f] = Value::integer(f == 0 ? i + 1 : int(i * 7 % 1000)); break;
-            case FieldType::String: r[f] = Value::text((nameOf(i + int(f)) + QStringLiteral(" %1 ä&<\"").arg(i)).left(d.size)); break;
-            case FieldType::Date: r[f] = Value::date(QDate(1950, 1, 1).addDays((i * 37 + int(f)) % 27000)); break;
-            case FieldType::Boolean: r[f] = Value::boolean(i % 2 == 0); break;
-            case FieldType::Currency: r[f] = Value::money(qint64(i) * 12345 - 5000); break;
+            case FieldType::Integer:
+                r[f] = Value::integer(f == 0 ? i + 1 : int(i * 7 % 1000));
+                break;
+            case FieldType::String:
+                r[f] = Value::text((nameOf(i + int(f)) + QStringLiteral(" %1 ä&<\"").arg(i)).left(d.size));
+                break;
+            case FieldType::Date:
+                r[f] = Value::date(QDate(1950, 1, 1).addDays((i * 37 + int(f)) % 27000));
+                break;
+            case FieldType::Boolean:
+                r[f] = Value::boolean(i % 2 == 0);
+                break;
+            case FieldType::Currency:
+                r[f] = Value::money(qint64(i) * 12345 - 5000);
+                break;
             }
         }
         rows.push_back(std::move(r));
@@ -176,9 +186,10 @@ TEST_F(BackupTest, BackupThenRestoreGivesTheSameTablesAndSettings)
         // chosen without a separator at its end
         ASSERT_TRUE(Backup::write(dm(), files.settings, backupDir, &error)) << error.toStdString();
         const QStringList names = Backup::fileNames();
-        ASSERT_EQ(names, QStringList({QStringLiteral("mitglieder20.xml"), QStringLiteral("buchung23.xml"),
-                                      QStringLiteral("betrag2.xml"), QStringLiteral("beitragsklassen.xml"),
-                                      QStringLiteral("einstellungen.reg")}));
+        ASSERT_EQ(names,
+                  QStringList({QStringLiteral("mitglieder20.xml"), QStringLiteral("buchung23.xml"),
+                               QStringLiteral("betrag2.xml"), QStringLiteral("beitragsklassen.xml"),
+                               QStringLiteral("einstellungen.reg")}));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(bytesOf(backupFile(names[i])), before.tables[size_t(i)]) << names[i].toStdString();
         EXPECT_EQ(bytesOf(backupFile(names[4])), before.settings);
@@ -257,12 +268,9 @@ TEST_F(BackupTest, ARestoreFromAnIncompleteOrBrokenBackupChangesNothingAndNamesT
     {
         std::vector<std::pair<const char *, Kind>> files;
     } cases[] = {
-        {{{"mitglieder20.xml", Missing}}},
-        {{{"buchung23.xml", Broken}}},
-        {{{"betrag2.xml", WrongTable}}},
-        {{{"beitragsklassen.xml", Missing}, {"einstellungen.reg", Broken}}},
-        {{{"einstellungen.reg", Missing}}},
-        {{{"mitglieder20.xml", Broken}, {"betrag2.xml", Missing}}},
+        {{{"mitglieder20.xml", Missing}}},  {{{"buchung23.xml", Broken}}},
+        {{{"betrag2.xml", WrongTable}}},    {{{"beitragsklassen.xml", Missing}, {"einstellungen.reg", Broken}}},
+        {{{"einstellungen.reg", Missing}}}, {{{"mitglieder20.xml", Broken}, {"betrag2.xml", Missing}}},
     };
     const QString good = files.dir.filePath(QStringLiteral("gut"));
     ASSERT_TRUE(QDir(backupDir).rename(backupDir, good));
@@ -410,7 +418,8 @@ TEST_F(BackupTest, ARunLeavesAnAutomaticBackupOnlyWhenItChangedTheTablesAndKeeps
         ASSERT_TRUE(Backup::changedSince(start, folder));
         QString written;
         ASSERT_TRUE(Backup::automatic(dm(), files.settings, 3, &written, &error)) << error.toStdString();
-        EXPECT_EQ(bytesOf(QDir(written).filePath(QStringLiteral("mitglieder20.xml"))), Datapacket::serialize(*dm().members()));
+        EXPECT_EQ(bytesOf(QDir(written).filePath(QStringLiteral("mitglieder20.xml"))),
+                  Datapacket::serialize(*dm().members()));
     }
     const QStringList kept = Backup::automaticFolders(folder);
     ASSERT_EQ(kept.size(), 3);
@@ -482,8 +491,8 @@ TEST_F(BackupWindowTest, TheWindowBacksUpAndRestoresAndTheMainWindowShowsTheRest
         auto *edit1 = Drive::child<QLineEdit>(p->datenSichern, "Edit1");
         EXPECT_TRUE(edit1->isReadOnly());
         EXPECT_EQ(edit1->text(), QDir::toNativeSeparators(QDir::homePath()));
-        EXPECT_TRUE(p->datenSichern->findChild<QLabel *>(QStringLiteral("Label1"))->text()
-                    == QStringLiteral("Datenbank sichern in folgendes Verzeichnis"));
+        EXPECT_TRUE(p->datenSichern->findChild<QLabel *>(QStringLiteral("Label1"))->text() ==
+                    QStringLiteral("Datenbank sichern in folgendes Verzeichnis"));
         prompts.fileAnswers = {backupDir()};
         Drive::child<QPushButton>(p->datenSichern, "BOrdner1")->click();
         EXPECT_EQ(edit1->text(), QDir::toNativeSeparators(backupDir()));
@@ -513,8 +522,9 @@ TEST_F(BackupWindowTest, TheWindowBacksUpAndRestoresAndTheMainWindowShowsTheRest
         Drive::child<QPushButton>(p->datenSichern, "BZuruecklesen")->click();
         EXPECT_TRUE(p->datenSichern->isVisible());
     });
-    EXPECT_EQ(prompts.questions.last(), QStringLiteral("Beim Zurücklesen der Datenbank werden alle jetzigen Daten mit der "
-                                                       "zurückgelesenen Version überschrieben! Sind Sie sicher?"));
+    EXPECT_EQ(prompts.questions.last(),
+              QStringLiteral("Beim Zurücklesen der Datenbank werden alle jetzigen Daten mit der "
+                             "zurückgelesenen Version überschrieben! Sind Sie sicher?"));
     EXPECT_TRUE(memberNames(*p).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Backup::safetyRoot(folder)));
 
@@ -530,9 +540,10 @@ TEST_F(BackupWindowTest, TheWindowBacksUpAndRestoresAndTheMainWindowShowsTheRest
     EXPECT_EQ(p->rules->lastMitgliedsID(), lastId);
     EXPECT_EQ(QDir(Backup::safetyRoot(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     // other windows show the restored settings when they open
-    Drive::whileOpen(p->dtaus, p->mainForm->action(QStringLiteral("Buchungen"), QStringLiteral("Sepa erstellen")), [&]() {
-        EXPECT_EQ(Drive::child<QLineEdit>(p->dtaus, "EIBAN")->text(), QStringLiteral("DE89370400440532013000"));
-    });
+    Drive::whileOpen(
+        p->dtaus, p->mainForm->action(QStringLiteral("Buchungen"), QStringLiteral("Sepa erstellen")), [&]() {
+            EXPECT_EQ(Drive::child<QLineEdit>(p->dtaus, "EIBAN")->text(), QStringLiteral("DE89370400440532013000"));
+        });
 }
 
 TEST_F(BackupWindowTest, ARestoreThatFailsSaysWhyAndLeavesTheWindowAndTheDataAsTheyWere)
@@ -580,17 +591,19 @@ TEST_F(BackupWindowTest, ResetEndsWithoutWritingBackAndTheNextStartIsFresh)
             QStringList lines;
             for (int i = 1; i <= 5; ++i)
                 lines << p->zuruecksetzen->findChild<QLabel *>(QStringLiteral("Label%1").arg(i))->text();
-            EXPECT_EQ(lines, QStringList({QStringLiteral("Es werden alle Einstellungen, Kontostände, und Datenbankdateien"),
-                                          QStringLiteral("gelöscht!"),
-                                          QStringLiteral("Wenn Sie sicher sind, dass Sie alle Daten zurücksetzen wollen,"),
-                                          QStringLiteral("drücken Sie bitte auf \"Zurücksetzen\""),
-                                          QStringLiteral("Bitte starten Sie das Programm danach neu!")}));
+            EXPECT_EQ(lines,
+                      QStringList({QStringLiteral("Es werden alle Einstellungen, Kontostände, und Datenbankdateien"),
+                                   QStringLiteral("gelöscht!"),
+                                   QStringLiteral("Wenn Sie sicher sind, dass Sie alle Daten zurücksetzen wollen,"),
+                                   QStringLiteral("drücken Sie bitte auf \"Zurücksetzen\""),
+                                   QStringLiteral("Bitte starten Sie das Programm danach neu!")}));
             prompts.confirmAnswers = {false};
             Drive::child<QPushButton>(p->zuruecksetzen, "BZuruecksetzen")->click();
             EXPECT_TRUE(p->zuruecksetzen->isVisible());
         });
-        EXPECT_EQ(prompts.questions.last(), QStringLiteral("Sind Sie sicher, dass Sie ALLE Daten löschen möchten? Betroffen "
-                                                           "ist die gesamte Datenbank und ALLE Eingaben!!"));
+        EXPECT_EQ(prompts.questions.last(),
+                  QStringLiteral("Sind Sie sicher, dass Sie ALLE Daten löschen möchten? Betroffen "
+                                 "ist die gesamte Datenbank und ALLE Eingaben!!"));
         EXPECT_EQ(settings.iban(), QStringLiteral("DE89370400440532013000"));
         EXPECT_EQ(memberNames(*p).size(), 3);
 

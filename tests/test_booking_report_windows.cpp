@@ -38,8 +38,7 @@ constexpr qint64 cents(qint64 c)
     return c * 100;
 }
 
-template <typename T>
-T *w(const QObject *in, const char *name)
+template<typename T> T *w(const QObject *in, const char *name)
 {
     return Drive::child<T>(in, name);
 }
@@ -59,12 +58,13 @@ QString pdfText(const QString &pdf)
 
 void addSample(Table &t)
 {
-    addBookings(t, {
-                       {1, QDate(2022, 1, 10), "Vermieter", "Miete Januar", "A", 50000, "Miete", "Bank"},
-                       {2, QDate(2022, 1, 15), "Müller's Laden", "Einkauf", "A", 1234, "Bürobedarf", "Kasse"},
-                       {3, QDate(2022, 2, 1), "Anna", "Beitrag", "E", 123456, "Mitgliedsbeiträge", "Bank"},
-                       {4, QDate(2022, 3, 3), "Spender", "Spende", "", 5000, "Spenden", "Kasse"},
-                   });
+    addBookings(t,
+                {
+                    {1, QDate(2022, 1, 10), "Vermieter", "Miete Januar", "A", 50000, "Miete", "Bank"},
+                    {2, QDate(2022, 1, 15), "Müller's Laden", "Einkauf", "A", 1234, "Bürobedarf", "Kasse"},
+                    {3, QDate(2022, 2, 1), "Anna", "Beitrag", "E", 123456, "Mitgliedsbeiträge", "Bank"},
+                    {4, QDate(2022, 3, 3), "Spender", "Spende", "", 5000, "Spenden", "Kasse"},
+                });
 }
 
 class BookingReportWindowTest : public ::testing::Test, protected ClubFiles
@@ -72,7 +72,8 @@ class BookingReportWindowTest : public ::testing::Test, protected ClubFiles
 protected:
     BookingReportWindowTest() : ClubFiles(QDateTime(QDate(2023, 3, 15), QTime(9, 0)))
     {
-        BookingAccounts::store(settings, List::Income, {QStringLiteral("Mitgliedsbeiträge"), QStringLiteral("Spenden")});
+        BookingAccounts::store(settings, List::Income,
+                               {QStringLiteral("Mitgliedsbeiträge"), QStringLiteral("Spenden")});
         BookingAccounts::store(settings, List::Expense, {QStringLiteral("Miete"), QStringLiteral("Bürobedarf")});
         BookingAccounts::store(settings, List::Stock, {QStringLiteral("Kasse"), QStringLiteral("Bank")});
         addSample(bookings());
@@ -174,7 +175,8 @@ TEST_F(BookingReportWindowTest, BookingPreviewPrintsTheNarrowedViewAndLetsItGo)
         w<QToolButton>(preview, "BAlsPdf")->click();
         preview->reject();
     });
-    TVorschauBuchungenF::open(dm, prompts, {QStringLiteral("Datum"), QStringLiteral("Betrag")}, QStringLiteral("Mieten"));
+    TVorschauBuchungenF::open(dm, prompts, {QStringLiteral("Datum"), QStringLiteral("Betrag")},
+                              QStringLiteral("Mieten"));
     EXPECT_EQ(title, QStringLiteral("Buchungen drucken"));
     EXPECT_EQ(balance, cents(73456));
     EXPECT_EQ(pages, 1);
@@ -245,9 +247,9 @@ TEST_F(BookingReportWindowTest, YearEndDialogChoicesAndPreview)
     // only the booking list's preview stores the title
     EXPECT_EQ(settings.titelBuchungenDruck(), QStringLiteral("Kassenbericht"));
     const QString text = pdfText(pdf);
-    for (const char *s : {"Bericht 2022", "Monatsabschluss 1 / 2022", "Monatsabschluss 2 / 2022", "Monatsabschluss 3 / 2022",
-                          "Summe Einnahmen: 1.234,56 €", "Summe Ausgaben: -512,34 €", "Saldo Kasse: 12,34 €",
-                          "Saldo Bank: 0,00 €"})
+    for (const char *s :
+         {"Bericht 2022", "Monatsabschluss 1 / 2022", "Monatsabschluss 2 / 2022", "Monatsabschluss 3 / 2022",
+          "Summe Einnahmen: 1.234,56 €", "Summe Ausgaben: -512,34 €", "Saldo Kasse: 12,34 €", "Saldo Bank: 0,00 €"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
 }
 
@@ -276,8 +278,8 @@ TEST_F(BookingReportsInProgramTest, MenuAndToolBarOpenTheReports)
         QAction *a = p->mainForm->action(QString::fromUtf8(e.menu), QString::fromUtf8(e.entry));
         ASSERT_TRUE(a);
         EXPECT_TRUE(a->isEnabled());
-        auto *tool = p->mainForm->findChild<QAction *>(QStringLiteral("Werkzeug/") + QString::fromUtf8(e.menu)
-                                                       + QLatin1Char('/') + QString::fromUtf8(e.entry));
+        auto *tool = p->mainForm->findChild<QAction *>(QStringLiteral("Werkzeug/") + QString::fromUtf8(e.menu) +
+                                                       QLatin1Char('/') + QString::fromUtf8(e.entry));
         ASSERT_TRUE(tool);
         EXPECT_TRUE(tool->isEnabled());
         QString seen;

@@ -3,9 +3,9 @@
 #include "BookingRows.h"
 #include "ClubFixture.h"
 #include "Printers.h"
+#include "bookkeeping/Balances.h"
 #include "bookkeeping/BookingAccounts.h"
 #include "bookkeeping/BookingEvaluation.h"
-#include "bookkeeping/Balances.h"
 #include "bookkeeping/YearEndSummary.h"
 #include "core/Money.h"
 #include "printing/BookingList.h"
@@ -34,15 +34,16 @@ protected:
 
     void addSample()
     {
-        addBookings(bookings(), {
-                                    {1, QDate(2022, 1, 10), "Vermieter", "Miete Januar", "A", 50000, "Miete", "Bank"},
-                                    {2, QDate(2022, 1, 15), "Müller's Laden", "Einkauf", "A", 1234, "Bürobedarf", "Kasse"},
-                                    {3, QDate(2022, 2, 1), "Anna", "Beitrag", "E", 123456, "Mitgliedsbeiträge", "Bank"},
-                                    {4, QDate(2022, 2, 2), "", "Umbuchung", "A", 10000, "Kasse", "Bank"},
-                                    {5, QDate(2022, 2, 2), "", "Umbuchung", "E", 10000, "Bank", "Kasse"},
-                                    {6, QDate(2022, 3, 3), "Spender", "Spende", "", 5000, "Spenden", "Kasse"},
-                                    {7, QDate(2021, 1, 5), "Vermieter", "Miete", "A", 45000, "Miete", "Bank"},
-                                });
+        addBookings(bookings(),
+                    {
+                        {1, QDate(2022, 1, 10), "Vermieter", "Miete Januar", "A", 50000, "Miete", "Bank"},
+                        {2, QDate(2022, 1, 15), "Müller's Laden", "Einkauf", "A", 1234, "Bürobedarf", "Kasse"},
+                        {3, QDate(2022, 2, 1), "Anna", "Beitrag", "E", 123456, "Mitgliedsbeiträge", "Bank"},
+                        {4, QDate(2022, 2, 2), "", "Umbuchung", "A", 10000, "Kasse", "Bank"},
+                        {5, QDate(2022, 2, 2), "", "Umbuchung", "E", 10000, "Bank", "Kasse"},
+                        {6, QDate(2022, 3, 3), "Spender", "Spende", "", 5000, "Spenden", "Kasse"},
+                        {7, QDate(2021, 1, 5), "Vermieter", "Miete", "A", 45000, "Miete", "Bank"},
+                    });
     }
 };
 
@@ -166,27 +167,30 @@ protected:
         RecordView view(bookings());
         view.setOrder(QStringLiteral("Buchungsnummer"));
         view.update();
-        return YearEndSummary::compute(bookings(), view, von, bis, monthly, {QStringLiteral("Kasse"), QStringLiteral("Bank")});
+        return YearEndSummary::compute(bookings(), view, von, bis, monthly,
+                                       {QStringLiteral("Kasse"), QStringLiteral("Bank")});
     }
 };
 
 TEST_F(YearEndTest, OneYearYearlyWithTransfersLeftOut)
 {
-    addBookings(bookings(), {
-                                {1, QDate(2022, 1, 3), "", "", "E", 3000, "Beiträge", "Kasse"},
-                                {2, QDate(2022, 2, 3), "", "", "E", 1001, "Spenden", "Kasse"},
-                                {3, QDate(2022, 3, 3), "", "", "A", 45099, "Miete", "Bank"},
-                                {4, QDate(2022, 4, 3), "", "", "E", 2, "Beiträge", "Bank"},
-                                {5, QDate(2022, 5, 3), "", "Umbuchung", "A", 10000, "Kasse", "Bank"},
-                                {6, QDate(2022, 5, 3), "", "Umbuchung", "E", 10000, "Bank", "Kasse"},
-                                {7, QDate(2022, 6, 3), "", "", "X", 999, "Beiträge", "Kasse"},
-                                {8, QDate(2023, 1, 1), "", "", "E", 777, "Beiträge", "Kasse"},
-                            });
+    addBookings(bookings(),
+                {
+                    {1, QDate(2022, 1, 3), "", "", "E", 3000, "Beiträge", "Kasse"},
+                    {2, QDate(2022, 2, 3), "", "", "E", 1001, "Spenden", "Kasse"},
+                    {3, QDate(2022, 3, 3), "", "", "A", 45099, "Miete", "Bank"},
+                    {4, QDate(2022, 4, 3), "", "", "E", 2, "Beiträge", "Bank"},
+                    {5, QDate(2022, 5, 3), "", "Umbuchung", "A", 10000, "Kasse", "Bank"},
+                    {6, QDate(2022, 5, 3), "", "Umbuchung", "E", 10000, "Bank", "Kasse"},
+                    {7, QDate(2022, 6, 3), "", "", "X", 999, "Beiträge", "Kasse"},
+                    {8, QDate(2023, 1, 1), "", "", "E", 777, "Beiträge", "Kasse"},
+                });
     const auto s = compute(QDate(2022, 1, 1), QDate(2022, 12, 31), false);
     ASSERT_EQ(s.blocks.size(), 1u);
     EXPECT_EQ(YearEndSummary::heading(s, s.blocks[0]), QStringLiteral("Jahresabschluss 2022"));
     const Names n = namesOf(s.blocks[0]);
-    const decltype(n.income) income = {{QStringLiteral("Beiträge"), cents(3002)}, {QStringLiteral("Spenden"), cents(1001)}};
+    const decltype(n.income) income = {{QStringLiteral("Beiträge"), cents(3002)},
+                                       {QStringLiteral("Spenden"), cents(1001)}};
     const decltype(n.expense) expense = {{QStringLiteral("Miete"), cents(45099)}};
     EXPECT_EQ(n.income, income);
     EXPECT_EQ(n.expense, expense);
@@ -194,13 +198,14 @@ TEST_F(YearEndTest, OneYearYearlyWithTransfersLeftOut)
 
 TEST_F(YearEndTest, MonthlyBlocksKeepTheNamesMetBefore)
 {
-    addBookings(bookings(), {
-                                {1, QDate(2022, 1, 3), "", "", "E", 3000, "Beiträge", "Kasse"},
-                                {2, QDate(2022, 1, 9), "", "", "A", 700, "Porto", "Kasse"},
-                                {3, QDate(2022, 3, 3), "", "", "E", 1000, "Spenden", "Kasse"},
-                                // dated in January, but booked after March's first booking: counts in March
-                                {4, QDate(2022, 1, 20), "", "", "E", 50, "Beiträge", "Kasse"},
-                            });
+    addBookings(bookings(),
+                {
+                    {1, QDate(2022, 1, 3), "", "", "E", 3000, "Beiträge", "Kasse"},
+                    {2, QDate(2022, 1, 9), "", "", "A", 700, "Porto", "Kasse"},
+                    {3, QDate(2022, 3, 3), "", "", "E", 1000, "Spenden", "Kasse"},
+                    // dated in January, but booked after March's first booking: counts in March
+                    {4, QDate(2022, 1, 20), "", "", "E", 50, "Beiträge", "Kasse"},
+                });
     const auto s = compute(QDate(2022, 1, 1), QDate(2022, 3, 31), true);
     ASSERT_EQ(s.blocks.size(), 3u);
     EXPECT_EQ(YearEndSummary::heading(s, s.blocks[1]), QStringLiteral("Monatsabschluss 2 / 2022"));
@@ -351,7 +356,8 @@ TEST(YearEndPages, ThreePagesWithContinuationHeadingsAndBalancesAtTheEnd)
 class BookingListTest : public BookingReportTest
 {
 protected:
-    std::vector<RecordingCanvas> draw(std::array<bool, BookingList::kColumns> ticked, BookingList::Layout *layout = nullptr)
+    std::vector<RecordingCanvas> draw(std::array<bool, BookingList::kColumns> ticked,
+                                      BookingList::Layout *layout = nullptr)
     {
         RecordView view(bookings());
         BookingEvaluation::followView(view, bookings());

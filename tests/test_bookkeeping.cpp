@@ -67,11 +67,17 @@ protected:
 };
 
 // A booking row in field order, for tables filled without the rules.
-Row bookingRow(int number, const QString &marker, qint64 amount, const QString &account, const QString &category = QString())
+Row bookingRow(int number, const QString &marker, qint64 amount, const QString &account,
+               const QString &category = QString())
 {
-    return {Value::integer(number), Value::date(QDate(2022, 5, 1)), Value::text(QStringLiteral("Anna Berg")),
-            Value::text(QStringLiteral("Text")), marker.isNull() ? Value() : Value::text(marker), Value::money(amount),
-            Value::text(category), Value::text(account)};
+    return {Value::integer(number),
+            Value::date(QDate(2022, 5, 1)),
+            Value::text(QStringLiteral("Anna Berg")),
+            Value::text(QStringLiteral("Text")),
+            marker.isNull() ? Value() : Value::text(marker),
+            Value::money(amount),
+            Value::text(category),
+            Value::text(account)};
 }
 
 } // namespace
@@ -89,7 +95,7 @@ TEST(BookkeepingBalances, TheMarkerDecidesTheDirectionAndNamesIgnoreCase)
         qint64 amount;
         qint64 after;
     } cases[] = {
-        {"E", true, 0, cents(1250), cents(1250)},       // no stored balance counts as 0
+        {"E", true, 0, cents(1250), cents(1250)}, // no stored balance counts as 0
         {"A", true, cents(10000), cents(3000), cents(7000)},
         {"A", false, cents(7000), cents(3000), cents(10000)},
         {"E", false, cents(1250), cents(1250), 0},
@@ -164,7 +170,8 @@ TEST_F(BookkeepingTest, ADiscardedEditLeavesTheBalanceAsItWas)
     } cases[] = {
         {"nothing changed", [](Table &) {}},
         {"amount", [](Table &t) { t.setMoney(u"Betrag", cents(1)); }},
-        {"account and marker", [](Table &t) {
+        {"account and marker",
+         [](Table &t) {
              t.setString(u"Bestandskonto", kBank);
              t.setString(u"SollHaben", QStringLiteral("A"));
          }},
@@ -253,19 +260,23 @@ TEST_F(BookkeepingTest, NumbersContinueFromTheBookingSavedLast)
         std::function<void()> act;
         int nextProposal;
     } steps[] = {
-        {"edit of an older booking", [&]() {
+        {"edit of an older booking",
+         [&]() {
              ASSERT_TRUE(locateNumber(5));
              ASSERT_TRUE(bookings().edit());
              bookings().setString(u"Buchungstext", QStringLiteral("geändert"));
              ASSERT_TRUE(bookings().post());
-         }, 6},
+         },
+         6},
         {"number typed over", [&]() { ASSERT_TRUE(book(QStringLiteral("A"), 1, kKasse, QString(), 100)); }, 101},
-        {"number field emptied", [&]() {
+        {"number field emptied",
+         [&]() {
              ASSERT_TRUE(bookings().insert());
              bookings().clearField(u"Buchungsnummer");
              bookings().setString(u"Bestandskonto", kKasse);
              ASSERT_TRUE(bookings().post());
-         }, 101},
+         },
+         101},
         {"duplicate number allowed", [&]() { ASSERT_TRUE(book(QStringLiteral("A"), 1, kKasse, QString(), 7)); }, 8},
     };
     for (const Step &s : steps) {
@@ -283,7 +294,9 @@ TEST_F(BookkeepingTest, ABookingWithoutStockAccountIsRefused)
     bookings().setString(u"Kategorie", QStringLiteral("Spende"));
     bookings().setMoney(u"Betrag", cents(10));
     EXPECT_FALSE(bookings().post());
-    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")});
+    EXPECT_EQ(prompts.informations,
+              QStringList{QStringLiteral(
+                  "Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")});
     EXPECT_EQ(bookings().state(), Table::State::Insert); // still there to be completed
     EXPECT_EQ(bookings().recordCount(), 0);
     EXPECT_TRUE(list(BookingAccounts::List::Income).isEmpty());
@@ -310,7 +323,7 @@ TEST_F(BookkeepingTest, SavedNamesJoinTheListOfTheirKind)
         {"A", "Miete", "Kasse", {"Beiträge"}, {"Miete"}, {"Kasse"}},
         {"A", "Strom", "Bank", {"Beiträge"}, {"Miete", "Strom"}, {"Kasse", "Bank"}},
         {"", "Sonstiges", "Kasse", {"Beiträge"}, {"Miete"}, {"Kasse"}}, // no list for other markers
-        {"E", "", "Kasse", {"Beiträge"}, {"Miete"}, {"Kasse"}},        // no empty entry
+        {"E", "", "Kasse", {"Beiträge"}, {"Miete"}, {"Kasse"}}, // no empty entry
         {"E", "beiträge", "kasse", {"Beiträge", "beiträge"}, {"Miete"}, {"Kasse", "kasse"}}, // lists compare exactly
     };
     for (const Case &c : cases) {
@@ -318,7 +331,8 @@ TEST_F(BookkeepingTest, SavedNamesJoinTheListOfTheirKind)
         ASSERT_TRUE(BookingAccounts::store(settings, List::Income, {QStringLiteral("Beiträge")}));
         ASSERT_TRUE(BookingAccounts::store(settings, List::Expense, {QStringLiteral("Miete")}));
         ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse}));
-        ASSERT_TRUE(book(QString::fromUtf8(c.marker), cents(1), QString::fromUtf8(c.account), QString::fromUtf8(c.category)));
+        ASSERT_TRUE(
+            book(QString::fromUtf8(c.marker), cents(1), QString::fromUtf8(c.account), QString::fromUtf8(c.category)));
         EXPECT_EQ(list(List::Income), c.income);
         EXPECT_EQ(list(List::Expense), c.expense);
         EXPECT_EQ(list(List::Stock), c.stock);
@@ -328,7 +342,8 @@ TEST_F(BookkeepingTest, SavedNamesJoinTheListOfTheirKind)
 TEST_F(BookkeepingTest, NamesTheListsCannotHoldAreRefusedBeforeSaving)
 {
     using BookingAccounts::List;
-    const QString lodz = QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.");
+    const QString lodz =
+        QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.");
     struct Case
     {
         const char *marker;
@@ -349,7 +364,8 @@ TEST_F(BookkeepingTest, NamesTheListsCannotHoldAreRefusedBeforeSaving)
         ASSERT_TRUE(BookingAccounts::store(settings, List::Expense, {QStringLiteral("Miete")}));
         ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse}));
         ASSERT_TRUE(settings.deleteBalances());
-        const bool saved = book(QString::fromUtf8(c.marker), cents(500), QString::fromUtf8(c.account), QString::fromUtf8(c.category));
+        const bool saved =
+            book(QString::fromUtf8(c.marker), cents(500), QString::fromUtf8(c.account), QString::fromUtf8(c.category));
         if (!c.message.isEmpty()) {
             EXPECT_FALSE(saved);
             EXPECT_EQ(prompts.informations, QStringList{c.message});
@@ -393,7 +409,8 @@ TEST_F(BookkeepingTest, SavingABookingWritesTheSettingsOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.category);
         const int before = settings.saveCount();
-        ASSERT_TRUE(book(QString::fromUtf8(c.marker), cents(5), QString::fromUtf8(c.account), QString::fromUtf8(c.category)));
+        ASSERT_TRUE(
+            book(QString::fromUtf8(c.marker), cents(5), QString::fromUtf8(c.account), QString::fromUtf8(c.category)));
         EXPECT_EQ(settings.saveCount() - before, 1);
         EXPECT_TRUE(list(c.marker[0] == 'E' ? List::Income : List::Expense).contains(QString::fromUtf8(c.category)));
         EXPECT_TRUE(list(List::Stock).contains(QString::fromUtf8(c.account)));
@@ -411,14 +428,17 @@ TEST(BookkeepingAccounts, TheSavedFormTakesACapitalOnlyWhenThatIsListed)
         const char *typed;
         const char *saved;
     } cases[] = {
-        {"miete", "Miete"}, {"Miete", "Miete"}, {"ärger", "ärger"}, // only a to z
-        {"mIETE", "mIETE"},                                         // no other character changes
-        {"miete2", "miete2"},                                       // listed as typed
-        {"strom", "strom"},                                         // nothing listed
+        {"miete", "Miete"},
+        {"Miete", "Miete"},
+        {"ärger", "ärger"}, // only a to z
+        {"mIETE", "mIETE"}, // no other character changes
+        {"miete2", "miete2"}, // listed as typed
+        {"strom", "strom"}, // nothing listed
         {"", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BookingAccounts::listedForm(QString::fromUtf8(c.typed), listed), QString::fromUtf8(c.saved)) << c.typed;
+        EXPECT_EQ(BookingAccounts::listedForm(QString::fromUtf8(c.typed), listed), QString::fromUtf8(c.saved))
+            << c.typed;
 }
 
 TEST_F(BookkeepingTest, RecomputationStartsFromStartValuesAndCountsEveryListedBooking)
@@ -436,20 +456,36 @@ TEST_F(BookkeepingTest, RecomputationStartsFromStartValuesAndCountsEveryListedBo
         std::vector<Row> rows;
         std::vector<Start> expected;
     } cases[] = {
-        {"start value plus E and A", {"Kasse"}, {{"Kasse", cents(10000)}},
-         {bookingRow(1, "E", cents(5000), kKasse), bookingRow(2, "A", cents(3000), kKasse)}, {{"Kasse", cents(12000)}}},
-        {"empty marker counts as expense", {"Kasse"}, {},
-         {bookingRow(1, "E", cents(1000), kKasse), bookingRow(2, "", cents(400), kKasse), bookingRow(3, QString(), cents(100), kKasse)},
+        {"start value plus E and A",
+         {"Kasse"},
+         {{"Kasse", cents(10000)}},
+         {bookingRow(1, "E", cents(5000), kKasse), bookingRow(2, "A", cents(3000), kKasse)},
+         {{"Kasse", cents(12000)}}},
+        {"empty marker counts as expense",
+         {"Kasse"},
+         {},
+         {bookingRow(1, "E", cents(1000), kKasse), bookingRow(2, "", cents(400), kKasse),
+          bookingRow(3, QString(), cents(100), kKasse)},
          {{"Kasse", cents(500)}}},
-        {"a name listed twice has one balance", {"Kasse", "Bank", "Kasse"}, {{"Kasse", cents(100)}},
-         {bookingRow(1, "E", cents(1000), kKasse)}, {{"Kasse", cents(1100)}, {"Bank", 0}}},
-        {"names that differ in case are one account", {"Kasse", "KASSE"}, {{"kasse", cents(100)}},
-         {bookingRow(1, "E", cents(1000), QStringLiteral("KASSE")), bookingRow(2, "A", cents(300), QStringLiteral("kasse"))},
+        {"a name listed twice has one balance",
+         {"Kasse", "Bank", "Kasse"},
+         {{"Kasse", cents(100)}},
+         {bookingRow(1, "E", cents(1000), kKasse)},
+         {{"Kasse", cents(1100)}, {"Bank", 0}}},
+        {"names that differ in case are one account",
+         {"Kasse", "KASSE"},
+         {{"kasse", cents(100)}},
+         {bookingRow(1, "E", cents(1000), QStringLiteral("KASSE")),
+          bookingRow(2, "A", cents(300), QStringLiteral("kasse"))},
          {{"Kasse", cents(800)}}},
-        {"unlisted accounts are left out", {"Kasse"}, {},
+        {"unlisted accounts are left out",
+         {"Kasse"},
+         {},
          {bookingRow(1, "E", cents(1000), QStringLiteral("Alt")), bookingRow(2, "E", cents(5), kKasse)},
          {{"Kasse", cents(5)}, {"Alt", cents(999)}}}, // Alt keeps what it had
-        {"transfer to itself", {"Kasse"}, {{"Kasse", cents(5000)}},
+        {"transfer to itself",
+         {"Kasse"},
+         {{"Kasse", cents(5000)}},
          {bookingRow(1, "E", cents(2500), kKasse, kKasse), bookingRow(2, "A", cents(2500), kKasse, kKasse)},
          {{"Kasse", cents(5000)}}},
     };
@@ -483,8 +519,8 @@ TEST_F(BookkeepingTest, ATransferBooksTwoHalvesThroughTheRules)
     ASSERT_TRUE(settings.writeBalance(kKasse, cents(10000)));
     rules.setLastBuchungsID(7);
     QString error;
-    ASSERT_TRUE(Transfers::book(bookings(), {kKasse, kBank, QStringLiteral("Einzahlung"), QDate(2023, 1, 2), QStringLiteral("25,00")},
-                                &error))
+    ASSERT_TRUE(Transfers::book(
+        bookings(), {kKasse, kBank, QStringLiteral("Einzahlung"), QDate(2023, 1, 2), QStringLiteral("25,00")}, &error))
         << error.toStdString();
     ASSERT_EQ(bookings().recordCount(), 2);
     struct Half
@@ -510,7 +546,8 @@ TEST_F(BookkeepingTest, ATransferBooksTwoHalvesThroughTheRules)
     EXPECT_EQ(list(List::Expense), QStringList{kBank});
 
     // to itself: two bookings, no change
-    ASSERT_TRUE(Transfers::book(bookings(), {kKasse, kKasse, QStringLiteral("Kasse"), QDate(2023, 1, 2), QStringLiteral("10")}, &error));
+    ASSERT_TRUE(Transfers::book(
+        bookings(), {kKasse, kKasse, QStringLiteral("Kasse"), QDate(2023, 1, 2), QStringLiteral("10")}, &error));
     EXPECT_EQ(bookings().recordCount(), 4);
     EXPECT_EQ(balance(kKasse), cents(7500));
 }
@@ -526,7 +563,8 @@ TEST_F(BookkeepingTest, NoHalfTransferStaysSaved)
     // amounts that are no amounts: refused before anything is started
     for (const char *text : {"", "abc", "25,x", "12.5", "1,2,3", "25 Euro"}) {
         QString error;
-        EXPECT_FALSE(Transfers::book(bookings(), {kKasse, kBank, QStringLiteral("x"), QDate(2023, 1, 2), QString::fromUtf8(text)}, &error))
+        EXPECT_FALSE(Transfers::book(
+            bookings(), {kKasse, kBank, QStringLiteral("x"), QDate(2023, 1, 2), QString::fromUtf8(text)}, &error))
             << text;
         EXPECT_EQ(error, QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
     }
@@ -537,7 +575,8 @@ TEST_F(BookkeepingTest, NoHalfTransferStaysSaved)
     auto rulesBeforePost = bookings().beforePost;
     bookings().beforePost = [&](Table &t) { return t.asString(u"SollHaben") != u"A" && rulesBeforePost(t); };
     QString error;
-    EXPECT_FALSE(Transfers::book(bookings(), {kKasse, kBank, QStringLiteral("x"), QDate(2023, 1, 2), QStringLiteral("25")}, &error));
+    EXPECT_FALSE(Transfers::book(
+        bookings(), {kKasse, kBank, QStringLiteral("x"), QDate(2023, 1, 2), QStringLiteral("25")}, &error));
     bookings().beforePost = rulesBeforePost;
     EXPECT_EQ(bookings().recordCount(), 1);
     EXPECT_EQ(bookings().state(), Table::State::Browse);
@@ -740,7 +779,8 @@ TEST(BookkeepingOverview, OneLinePerStockAccountThirtyPixelsApart)
 {
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("e.reg")));
-    ASSERT_TRUE(BookingAccounts::store(settings, BookingAccounts::List::Stock, {kKasse, kBank, QStringLiteral("Sparbuch")}));
+    ASSERT_TRUE(
+        BookingAccounts::store(settings, BookingAccounts::List::Stock, {kKasse, kBank, QStringLiteral("Sparbuch")}));
     ASSERT_TRUE(settings.writeBalance(kKasse, cents(123450)));
     ASSERT_TRUE(settings.writeBalance(QStringLiteral("sparbuch"), cents(-300)));
     const auto texts = BalanceOverview::texts(settings);
@@ -749,8 +789,8 @@ TEST(BookkeepingOverview, OneLinePerStockAccountThirtyPixelsApart)
     {
         int x, y;
         const char *text;
-    } expected[] = {{30, 50, "Kasse"}, {300, 50, "1.234,50 €"}, {30, 80, "Bank"},
-                    {300, 80, "0,00 €"}, {30, 110, "Sparbuch"}, {300, 110, "-3,00 €"}};
+    } expected[] = {{30, 50, "Kasse"},   {300, 50, "1.234,50 €"}, {30, 80, "Bank"},
+                    {300, 80, "0,00 €"}, {30, 110, "Sparbuch"},   {300, 110, "-3,00 €"}};
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(texts[i].x, expected[i].x) << i;
         EXPECT_EQ(texts[i].y, expected[i].y) << i;

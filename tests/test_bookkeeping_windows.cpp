@@ -1,8 +1,8 @@
 // The bookkeeping windows driven offscreen on a real data module.
 #include "ClubFixture.h"
-#include "WindowDriver.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
+#include "WindowDriver.h"
 #include "bookkeeping/BookingAccounts.h"
 #include "bookkeeping/BookingRules.h"
 #include "bookkeeping/Recompute.h"
@@ -64,16 +64,8 @@ protected:
 
     Table &bookings() { return *dm.ClientDataSet5; }
 
-    template <typename T>
-    static T *w(QWidget *in, const char *name)
-    {
-        return Drive::child<T>(in, name);
-    }
-    template <typename T>
-    T *w(const char *name) const
-    {
-        return Drive::child<T>(window.get(), name);
-    }
+    template<typename T> static T *w(QWidget *in, const char *name) { return Drive::child<T>(in, name); }
+    template<typename T> T *w(const char *name) const { return Drive::child<T>(window.get(), name); }
     static void type(QWidget *in, const char *edit, const QString &text) { Drive::type(w<QLineEdit>(in, edit), text); }
     void type(const char *edit, const QString &text) { type(window.get(), edit, text); }
     void combo(const char *name, const QString &text) { w<QComboBox>(name)->setEditText(text); }
@@ -190,7 +182,7 @@ TEST_F(BookkeepingWindowTest, SpeichernTakesTheListedCapitalisedName)
     } cases[] = {
         {"RBAusgabe", "miete", "kasse", "Miete", "Kasse"},
         {"RBAusgabe", "ärger", "Kasse", "ärger", "Kasse"}, // not one of a to z
-        {"RBEinnahme", "miete", "bank", "miete", "Bank"},  // Miete is no income category
+        {"RBEinnahme", "miete", "bank", "miete", "Bank"}, // Miete is no income category
         {"RBEinnahme", "spende", "sparbuch", "spende", "sparbuch"},
     };
     run([&]() {
@@ -221,14 +213,17 @@ TEST_F(BookkeepingWindowTest, InputThatCannotBeSavedIsRefusedWithAMessage)
         const char *text;
         QString message;
     } cases[] = {
-        {nullptr, "", QStringLiteral("Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")},
+        {nullptr, "",
+         QStringLiteral("Bitte ein Bestandskonto eingeben, ansonsten kann die Buchung nicht gespeichert werden.")},
         {"DBBetrag", "12,5x",
          QStringLiteral("„12,5x“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.")},
         {"DBBetrag", "12.5",
          QStringLiteral("„12.5“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.")},
         {"DBDatum", "31.02.2023",
-         QStringLiteral("„31.02.2023“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022.")},
-        {"DBBuchungsnummer", "7a", QStringLiteral("„7a“ ist keine gültige Buchungsnummer. Bitte eine ganze Zahl eingeben.")},
+         QStringLiteral(
+             "„31.02.2023“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022.")},
+        {"DBBuchungsnummer", "7a",
+         QStringLiteral("„7a“ ist keine gültige Buchungsnummer. Bitte eine ganze Zahl eingeben.")},
     };
     run([&]() {
         for (const Case &c : cases) {
@@ -313,7 +308,8 @@ TEST_F(BookkeepingWindowTest, ATransferBookingHidesPartnerCategoryAndAccount)
     bookings().setString(u"Bestandskonto", kKasse);
     ASSERT_TRUE(bookings().post());
     QString error;
-    ASSERT_TRUE(Transfers::book(bookings(), {kKasse, kBank, QStringLiteral("Einzahlung"), QDate(2023, 1, 1), QStringLiteral("5")}, &error));
+    ASSERT_TRUE(Transfers::book(
+        bookings(), {kKasse, kBank, QStringLiteral("Einzahlung"), QDate(2023, 1, 1), QStringLiteral("5")}, &error));
     ASSERT_TRUE(locateNumber(2));
     run([&]() {
         for (const char *name : {"DBEmpfaenger", "CBKategorie", "CBBestand"})
@@ -357,9 +353,10 @@ TEST_F(BookkeepingWindowTest, TheAccountWindowKeepsTheListsAndTheBookingWindowFo
         w<QPushButton>("BBuchungskonten")->click();
         EXPECT_EQ(items(w<QComboBox>("CBBestand")), QStringList({kKasse, kKasse, QStringLiteral("  ")}));
     });
-    EXPECT_EQ(prompts.questions, QStringList({QStringLiteral("Möchten Sie dieses Bestandskonto wirklich löschen?"),
-                                              QStringLiteral("Möchten Sie dieses Bestandskonto wirklich löschen?"),
-                                              QStringLiteral("Möchten Sie dieses Buchungskonto wirklich löschen?")}));
+    EXPECT_EQ(prompts.questions,
+              QStringList({QStringLiteral("Möchten Sie dieses Bestandskonto wirklich löschen?"),
+                           QStringLiteral("Möchten Sie dieses Bestandskonto wirklich löschen?"),
+                           QStringLiteral("Möchten Sie dieses Buchungskonto wirklich löschen?")}));
     EXPECT_EQ(BookingAccounts::load(settings, List::Stock), QStringList({kKasse, kKasse, QStringLiteral("  ")}));
     EXPECT_TRUE(BookingAccounts::load(settings, List::Expense).isEmpty());
 }
@@ -377,7 +374,8 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
     stockWindow.openWindow();
     QCoreApplication::processEvents(); // the guard fires here when no window was shown
     EXPECT_FALSE(shown);
-    EXPECT_EQ(prompts.informations, QStringList{QStringLiteral("Es sind noch keine Bestandskonten bei Buchungen angelegt worden.")});
+    EXPECT_EQ(prompts.informations,
+              QStringList{QStringLiteral("Es sind noch keine Bestandskonten bei Buchungen angelegt worden.")});
     prompts.informations.clear();
 
     ASSERT_TRUE(BookingAccounts::store(settings, List::Stock, {kKasse, kBank}));
@@ -400,7 +398,8 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
 
         type(s, "EBetrag", QStringLiteral("25,x"));
         w<QPushButton>(s, "BBuchen")->click();
-        EXPECT_EQ(prompts.informations.takeLast(), QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
+        EXPECT_EQ(prompts.informations.takeLast(),
+                  QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         EXPECT_EQ(bookings().storedRowCount(), 1);
 
         type(s, "EBetrag", QStringLiteral("25,00"));
@@ -412,7 +411,8 @@ TEST_F(BookkeepingWindowTest, StockAccountWindowTransfersSetsStartValuesAndRecom
 
         type(s, "EStartwert", QStringLiteral("zehn"));
         w<QPushButton>(s, "BSpeichern")->click();
-        EXPECT_EQ(prompts.informations.takeLast(), QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
+        EXPECT_EQ(prompts.informations.takeLast(),
+                  QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00)."));
         type(s, "EStartwert", QStringLiteral("10"));
         w<QPushButton>(s, "BSpeichern")->click();
         EXPECT_EQ(w<QLineEdit>(s, "EStartwert")->text(), QStringLiteral("10,00"));
@@ -513,8 +513,10 @@ TEST_F(BookkeepingWindowTest, AGridClickDoesNotDropTextThatIsNoAmountYet)
 
 TEST_F(BookkeepingWindowTest, SpeichernAsksForWhatTheBookingLacksAndKeepsEverythingTyped)
 {
-    const QString noAmount = QStringLiteral("Bitte einen Betrag eingeben, ansonsten kann die Buchung nicht gespeichert werden.");
-    const QString lodz = QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.");
+    const QString noAmount =
+        QStringLiteral("Bitte einen Betrag eingeben, ansonsten kann die Buchung nicht gespeichert werden.");
+    const QString lodz =
+        QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.");
     struct Case
     {
         const char *amount; // typed into "Betrag"; empty: left empty
@@ -589,14 +591,16 @@ TEST_F(BookkeepingWindowTest, TheAccountWindowRefusesANameItCannotStore)
         type(a, "EPlus", QStringLiteral("Spende Łódź"));
         w<QPushButton>(a, "BHinzufuegenPlus")->click();
         EXPECT_EQ(prompts.informations,
-                  QStringList{QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")});
+                  QStringList{QStringLiteral(
+                      "Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")});
         EXPECT_EQ(w<QLineEdit>(a, "EPlus")->text(), QStringLiteral("Spende Łódź")); // to be corrected
         EXPECT_EQ(w<QListWidget>(a, "LBPlus")->count(), 1);
         type(a, "EPlus", QStringLiteral("Spende Œ"));
         w<QPushButton>(a, "BHinzufuegenPlus")->click();
         EXPECT_TRUE(w<QLineEdit>(a, "EPlus")->text().isEmpty());
     });
-    EXPECT_EQ(BookingAccounts::load(settings, List::Income), QStringList({QStringLiteral("Beiträge"), QStringLiteral("Spende Œ")}));
+    EXPECT_EQ(BookingAccounts::load(settings, List::Income),
+              QStringList({QStringLiteral("Beiträge"), QStringLiteral("Spende Œ")}));
     EXPECT_EQ(prompts.informations.size(), 1);
 }
 
@@ -666,7 +670,8 @@ TEST_F(BookkeepingWindowTest, TheTransferInputsShowATypicalAmountAndTextWhole)
         {
             const char *edit;
             QString typical;
-        } cases[] = {{"EBetrag", QStringLiteral("1.234.567,89")}, {"EBuchungstext", QStringLiteral("Beitragszahlung 2 - 2022")}};
+        } cases[] = {{"EBetrag", QStringLiteral("1.234.567,89")},
+                     {"EBuchungstext", QStringLiteral("Beitragszahlung 2 - 2022")}};
         for (const auto &c : cases) {
             QLineEdit *edit = w<QLineEdit>(s, c.edit);
             const QFontMetrics fm = edit->fontMetrics();

@@ -47,7 +47,8 @@ std::vector<Word> words(const QString &pdf)
             continue;
         }
         QString text = m.captured(5);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
         out.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                        m.captured(4).toDouble(), text});
     }
@@ -101,7 +102,8 @@ protected:
                         {8, QDate(2022, 3, 4), "Anna", "Beitrag", "E", 3333, "Beiträge", "Kasse"},
                     });
         ASSERT_TRUE(Datapacket::save(*dm.ClientDataSet5, &error)) << error.toStdString();
-        BookingAccounts::store(settings, BookingAccounts::List::Stock, {QStringLiteral("Kasse"), QStringLiteral("Bank")});
+        BookingAccounts::store(settings, BookingAccounts::List::Stock,
+                               {QStringLiteral("Kasse"), QStringLiteral("Bank")});
         Balances(settings).setBalance(QStringLiteral("Kasse"), 987650);
         Balances(settings).setBalance(QStringLiteral("Bank"), -123400);
         settings.setTitelBuchungenDruck(QStringLiteral("Gespeicherter Titel"));
@@ -113,10 +115,10 @@ protected:
     // what gildora-cli table prints of the booking file.
     QString tableSum(const QString &filter)
     {
-        const CliRun r = runCli({QStringLiteral("table"), QDir(folder).filePath(QStringLiteral("buchung23.xml")),
-                                 QStringLiteral("--filter"), filter, QStringLiteral("--fields"),
-                                 QStringLiteral("SollHaben,Betrag")},
-                                home.path());
+        const CliRun r =
+            runCli({QStringLiteral("table"), QDir(folder).filePath(QStringLiteral("buchung23.xml")),
+                    QStringLiteral("--filter"), filter, QStringLiteral("--fields"), QStringLiteral("SollHaben,Betrag")},
+                   home.path());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         qint64 sum = 0;
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -242,13 +244,32 @@ TEST_F(CliBookingPrint, BadCallsAreRefusedInGerman)
         const char *says;
     } cases[] = {
         {{QStringLiteral("buchungsliste")}, 2, "--pdf DATEI fehlt"},
-        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--monatsweise")}, 2, "nur für den Jahresabschluss"},
-        {{QStringLiteral("jahresabschluss"), QStringLiteral("--pdf"), pdf, QStringLiteral("--felder"), QStringLiteral("Datum")}, 2, "nur für die Buchungsliste"},
-        {{QStringLiteral("jahresabschluss"), QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("31.02.2022")}, 2, "TT.MM.JJJJ"},
-        {{QStringLiteral("jahresabschluss"), QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("02.01.2022"), QStringLiteral("--bis"), QStringLiteral("01.01.2022")}, 2, "nach --bis"},
-        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--felder"), QStringLiteral("Preis")}, 2, "Preis"},
-        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--filter"), QStringLiteral("Kategorie = ")}, 1, "Filter"},
-        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), home.filePath(QStringLiteral("fehlt/x.pdf"))}, 1, "kann nicht geschrieben werden"},
+        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--monatsweise")},
+         2,
+         "nur für den Jahresabschluss"},
+        {{QStringLiteral("jahresabschluss"), QStringLiteral("--pdf"), pdf, QStringLiteral("--felder"),
+          QStringLiteral("Datum")},
+         2,
+         "nur für die Buchungsliste"},
+        {{QStringLiteral("jahresabschluss"), QStringLiteral("--pdf"), pdf, QStringLiteral("--von"),
+          QStringLiteral("31.02.2022")},
+         2,
+         "TT.MM.JJJJ"},
+        {{QStringLiteral("jahresabschluss"), QStringLiteral("--pdf"), pdf, QStringLiteral("--von"),
+          QStringLiteral("02.01.2022"), QStringLiteral("--bis"), QStringLiteral("01.01.2022")},
+         2,
+         "nach --bis"},
+        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--felder"),
+          QStringLiteral("Preis")},
+         2,
+         "Preis"},
+        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--filter"),
+          QStringLiteral("Kategorie = ")},
+         1,
+         "Filter"},
+        {{QStringLiteral("buchungsliste"), QStringLiteral("--pdf"), home.filePath(QStringLiteral("fehlt/x.pdf"))},
+         1,
+         "kann nicht geschrieben werden"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

@@ -69,18 +69,19 @@ protected:
 
 TEST_F(CliExport, MembersWithTheMainWindowsColumnsOrTheNamedFields)
 {
-    CliRun r = cli({QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"),
-                    file("m.csv")});
+    CliRun r = cli({QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"),
+                    QStringLiteral("--ziel"), file("m.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("3 Mitglieder nach „%1“ exportiert.\n").arg(file("m.csv")));
-    EXPECT_EQ(read("m.csv"), Cp1252::encode(QStringLiteral("\"ID\",\"Nachname\",\"Abteilung\",\r\n1,\"Weiß\",\"Jugend\",\r\n"
-                                                           "2,\"Ähler\",\"Jugend\",\r\n3,\"Berg\",\"Jugend\",\r\n")));
+    EXPECT_EQ(read("m.csv"),
+              Cp1252::encode(QStringLiteral("\"ID\",\"Nachname\",\"Abteilung\",\r\n1,\"Weiß\",\"Jugend\",\r\n"
+                                            "2,\"Ähler\",\"Jugend\",\r\n3,\"Berg\",\"Jugend\",\r\n")));
 
     r = cli({QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("txt"), QStringLiteral("--ziel"),
-             file("m.txt"), QStringLiteral("--felder"), QStringLiteral("nachname,Vorname,ID"), QStringLiteral("--trenner"),
-             QStringLiteral("semikolon"), QStringLiteral("--kennzeichner"), QStringLiteral("keins"),
-             QStringLiteral("--ohne-titel"), QStringLiteral("--filter"), QStringLiteral("Nachname <> 'berg'"),
-             QStringLiteral("--order"), QStringLiteral("Nachname")});
+             file("m.txt"), QStringLiteral("--felder"), QStringLiteral("nachname,Vorname,ID"),
+             QStringLiteral("--trenner"), QStringLiteral("semikolon"), QStringLiteral("--kennzeichner"),
+             QStringLiteral("keins"), QStringLiteral("--ohne-titel"), QStringLiteral("--filter"),
+             QStringLiteral("Nachname <> 'berg'"), QStringLiteral("--order"), QStringLiteral("Nachname")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(read("m.txt"), Cp1252::encode(QStringLiteral("Ähler;Eva \"2\";2;\r\nWeiß;Eva \"1\";1;\r\n")));
 
@@ -95,12 +96,14 @@ TEST_F(CliExport, MembersWithTheMainWindowsColumnsOrTheNamedFields)
 
 TEST_F(CliExport, BookingsAsCsvAndWorkbook)
 {
-    CliRun r = cli({QStringLiteral("buchungen"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"),
-                    file("b.csv")});
+    CliRun r = cli({QStringLiteral("buchungen"), QStringLiteral("--format"), QStringLiteral("csv"),
+                    QStringLiteral("--ziel"), file("b.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(read("b.csv"), Cp1252::encode(QStringLiteral("\"Nr.\",\"Datum\",\"Empfänger/Absender\",\"Buchungstext\",\"E/A\","
-                                                           "\"Betrag\",\"Kategorie\",\"Bestandskonto\",\r\n"
-                                                           "4,\"03.04.2025\",\"\",\"Miete <Halle>\",\"A\",\"1234,50\",\"\",\"\",\r\n")));
+    EXPECT_EQ(
+        read("b.csv"),
+        Cp1252::encode(QStringLiteral("\"Nr.\",\"Datum\",\"Empfänger/Absender\",\"Buchungstext\",\"E/A\","
+                                      "\"Betrag\",\"Kategorie\",\"Bestandskonto\",\r\n"
+                                      "4,\"03.04.2025\",\"\",\"Miete <Halle>\",\"A\",\"1234,50\",\"\",\"\",\r\n")));
     r = cli({QStringLiteral("buchungen"), QStringLiteral("--format"), QStringLiteral("xls"), QStringLiteral("--ziel"),
              file("b.xls")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -119,20 +122,35 @@ TEST_F(CliExport, WrongCallsAndFailuresExitWithTheirCodes)
     const QString ziel = file("x.csv");
     const Case cases[] = {
         {{}, 2, "mitglieder oder buchungen"},
-        {{QStringLiteral("kassen"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"), ziel}, 2, "unbekannte Daten"},
+        {{QStringLiteral("kassen"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"), ziel},
+         2,
+         "unbekannte Daten"},
         {{QStringLiteral("mitglieder"), QStringLiteral("--ziel"), ziel}, 2, "--format fehlt"},
-        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--ziel"), ziel}, 2, "unbekanntes Format"},
+        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--ziel"),
+          ziel},
+         2,
+         "unbekanntes Format"},
         {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv")}, 2, "--ziel DATEI fehlt"},
-        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"), ziel,
-          QStringLiteral("--trenner"), QStringLiteral("tab")}, 2, "nur für --format txt"},
-        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("xls"), QStringLiteral("--ziel"), ziel,
-          QStringLiteral("--felder"), QStringLiteral("ID")}, 2, "alle Felder"},
-        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"), ziel,
-          QStringLiteral("--felder"), QStringLiteral("ID,DTAUS")}, 2, "unbekanntes Feld „DTAUS“"},
-        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"), ziel,
-          QStringLiteral("--filter"), QStringLiteral("Nachname = ")}, 1, "Der Filter kann nicht verwendet werden"},
         {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"),
-          file("fehlt/x.csv")}, 1, "wurde nicht geschrieben"},
+          ziel, QStringLiteral("--trenner"), QStringLiteral("tab")},
+         2,
+         "nur für --format txt"},
+        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("xls"), QStringLiteral("--ziel"),
+          ziel, QStringLiteral("--felder"), QStringLiteral("ID")},
+         2,
+         "alle Felder"},
+        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"),
+          ziel, QStringLiteral("--felder"), QStringLiteral("ID,DTAUS")},
+         2,
+         "unbekanntes Feld „DTAUS“"},
+        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"),
+          ziel, QStringLiteral("--filter"), QStringLiteral("Nachname = ")},
+         1,
+         "Der Filter kann nicht verwendet werden"},
+        {{QStringLiteral("mitglieder"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--ziel"),
+          file("fehlt/x.csv")},
+         1,
+         "wurde nicht geschrieben"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

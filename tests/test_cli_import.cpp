@@ -65,13 +65,16 @@ TEST_F(CliImport, ImportsAssignedColumnsSkipsTakenNumbersAndPrintsTheSummary)
     const QString path = source("\"Nr\";\"Vorname\";\"Name\";\"Klasse\";\r\n"
                                 "\"7\";\"Anna\";\"Berg\";\"30\";\r\n"
                                 "\"8\";\"Bert\";\"O\"\"Brien\";\"30\";\r\n"
-                                "\"9\";\"C\xe4" "cilie\";\"Dorn\";\"\";\r\n");
-    const CliRun run = cli({path, QStringLiteral("--trenner"), QStringLiteral("semikolon"), QStringLiteral("--kennzeichner"),
-                            QStringLiteral("anfuehrungszeichen"), QStringLiteral("--titelzeile"), QStringLiteral("--zuordnung"),
-                            QStringLiteral("ID=Nr,Vorname=2,Nachname=Name,Betrag=4")});
+                                "\"9\";\"C\xe4"
+                                "cilie\";\"Dorn\";\"\";\r\n");
+    const CliRun run =
+        cli({path, QStringLiteral("--trenner"), QStringLiteral("semikolon"), QStringLiteral("--kennzeichner"),
+             QStringLiteral("anfuehrungszeichen"), QStringLiteral("--titelzeile"), QStringLiteral("--zuordnung"),
+             QStringLiteral("ID=Nr,Vorname=2,Nachname=Name,Betrag=4")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("2 Mitglieder wurden importiert."))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("Zeile 2: Die Mitgliedsnummer 7 ist bereits vergeben."))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Zeile 2: Die Mitgliedsnummer 7 ist bereits vergeben.")))
+        << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("1 Beitragsklasse wurde angelegt."))) << run.out.toStdString();
     auto dm = reload();
     Table &m = *dm->members();
@@ -89,8 +92,8 @@ TEST_F(CliImport, ImportsAssignedColumnsSkipsTakenNumbersAndPrintsTheSummary)
 
 TEST_F(CliImport, ReadsAWorkbookTable)
 {
-    const CliRun run = cli({QStringLiteral(GILDORA_SHARED_DIR "/fixtures/mdb/testV1997.mdb"), QStringLiteral("--tabelle"),
-                            QStringLiteral("Table1"), QStringLiteral("--zuordnung"),
+    const CliRun run = cli({QStringLiteral(GILDORA_SHARED_DIR "/fixtures/mdb/testV1997.mdb"),
+                            QStringLiteral("--tabelle"), QStringLiteral("Table1"), QStringLiteral("--zuordnung"),
                             QStringLiteral("Vorname=1,Nachname=2,Geburtsdatum=7")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     auto dm = reload();
@@ -104,9 +107,12 @@ TEST_F(CliImport, WrongCallsExitTwoUnreadableSourcesOne)
     EXPECT_EQ(cli({}).exitCode, 2);
     EXPECT_EQ(cli({QStringLiteral("x.csv")}).exitCode, 2); // no assignment
     EXPECT_EQ(cli({QStringLiteral("x.csv"), QStringLiteral("--zuordnung"), QStringLiteral("Unsinn=1")}).exitCode, 2);
-    EXPECT_EQ(cli({QStringLiteral("x.csv"), QStringLiteral("--trenner"), QStringLiteral("pipe"), QStringLiteral("--zuordnung"),
-                   QStringLiteral("Vorname=1")}).exitCode, 2);
-    const CliRun missing = cli({home.filePath(QStringLiteral("fehlt.csv")), QStringLiteral("--zuordnung"), QStringLiteral("Vorname=1")});
+    EXPECT_EQ(cli({QStringLiteral("x.csv"), QStringLiteral("--trenner"), QStringLiteral("pipe"),
+                   QStringLiteral("--zuordnung"), QStringLiteral("Vorname=1")})
+                  .exitCode,
+              2);
+    const CliRun missing =
+        cli({home.filePath(QStringLiteral("fehlt.csv")), QStringLiteral("--zuordnung"), QStringLiteral("Vorname=1")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.err.isEmpty());
     const QString text = home.filePath(QStringLiteral("falsch.xls"));
@@ -116,7 +122,8 @@ TEST_F(CliImport, WrongCallsExitTwoUnreadableSourcesOne)
     f.close();
     const CliRun fake = cli({text, QStringLiteral("--zuordnung"), QStringLiteral("Vorname=1")});
     EXPECT_EQ(fake.exitCode, 1);
-    EXPECT_TRUE(fake.err.startsWith(QStringLiteral("Exceldatei konnte nicht gefunden werden"))) << fake.err.toStdString();
+    EXPECT_TRUE(fake.err.startsWith(QStringLiteral("Exceldatei konnte nicht gefunden werden")))
+        << fake.err.toStdString();
 }
 
 } // namespace

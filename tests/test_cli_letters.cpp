@@ -59,7 +59,10 @@ protected:
         return out;
     }
 
-    CliRun cli(const QStringList &args) { return runCli(QStringList{QStringLiteral("serienbrief")} + args, home.path()); }
+    CliRun cli(const QStringList &args)
+    {
+        return runCli(QStringList{QStringLiteral("serienbrief")} + args, home.path());
+    }
 
     QTemporaryDir home;
     QString letterFile;
@@ -79,8 +82,8 @@ TEST_F(CliLetters, OneLetterPerMemberInNumberOrderWithinTheRange)
     EXPECT_TRUE(text[1].contains(QStringLiteral("Hallo Jörg4 Groß!")));
     EXPECT_TRUE(text[2].contains(QStringLiteral("Hallo Jörg7 Groß!")));
 
-    r = cli({letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("3"), QStringLiteral("--bis"),
-             QStringLiteral("9"), QStringLiteral("--nur-erstes")});
+    r = cli({letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("3"),
+             QStringLiteral("--bis"), QStringLiteral("9"), QStringLiteral("--nur-erstes")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     text = pages(pdf);
     ASSERT_EQ(text.size(), 1);
@@ -103,12 +106,14 @@ TEST_F(CliLetters, BadCallsAndFilesAreRefusedInGerman)
     } cases[] = {
         {{letterFile}, 2, "--pdf DATEI fehlt"},
         {{QStringLiteral("--pdf"), pdf}, 2, "welcher Brief"},
-        {{letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("x")}, 2,
+        {{letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("x")},
+         2,
          "--von ist eine Mitgliedsnummer von 0 bis 65535"},
         {{letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--bunt")}, 2, "unbekannte Angabe „--bunt“"},
         {{home.filePath(QStringLiteral("fehlt.rtf")), QStringLiteral("--pdf"), pdf}, 1, "kann nicht gelesen werden"},
         {{text, QStringLiteral("--pdf"), pdf}, 1, "keine RTF-Datei"},
-        {{letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("8")}, 1,
+        {{letterFile, QStringLiteral("--pdf"), pdf, QStringLiteral("--von"), QStringLiteral("8")},
+         1,
          "Kein Mitglied hat eine Nummer von 8 bis 65535."},
     };
     for (const auto &c : cases) {
@@ -132,7 +137,8 @@ TEST_F(CliLetters, SpendenquittungForAMemberWithTheStoredClubData)
                        QStringLiteral("--exemplare"), QStringLiteral("2")},
                       home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Spendenquittung für Jörg4 Groß (2 Exemplar(e))"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Spendenquittung für Jörg4 Groß (2 Exemplar(e))")))
+        << r.out.toStdString();
     const QStringList text = pages(pdf);
     ASSERT_EQ(text.size(), 2);
     EXPECT_TRUE(text[1].contains(QStringLiteral("TSV Gildorf")));
@@ -145,15 +151,19 @@ TEST_F(CliLetters, SpendenquittungForAMemberWithTheStoredClubData)
         int exitCode;
         const char *message;
     } bad[] = {
-        {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("50 EUR")}, 2, "„50 EUR“ ist kein Betrag"},
+        {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("50 EUR")},
+         2,
+         "„50 EUR“ ist kein Betrag"},
         {{QStringLiteral("--pdf"), pdf}, 2, "--betrag fehlt"},
         {{QStringLiteral("--betrag"), QStringLiteral("5")}, 2, "--pdf DATEI fehlt"},
         {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("5"), QStringLiteral("--exemplare"),
           QStringLiteral("21")},
-         2, "ungültiger Wert „21“ für --exemplare"},
+         2,
+         "ungültiger Wert „21“ für --exemplare"},
         {{QStringLiteral("--pdf"), pdf, QStringLiteral("--betrag"), QStringLiteral("5"), QStringLiteral("--mitglied"),
           QStringLiteral("99")},
-         1, "Es gibt kein Mitglied mit der Nummer 99."},
+         1,
+         "Es gibt kein Mitglied mit der Nummer 99."},
     };
     QFile::remove(pdf);
     for (const auto &c : bad) {

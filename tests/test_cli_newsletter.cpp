@@ -80,8 +80,9 @@ TEST_F(CliNewsletter, SendsToTheFilteredMembersAndPrintsTheSummary)
                           QStringLiteral("Status = 'AKTIV'")});
     // Adler has no address: not every member was reached
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("2 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
-                                    "Jörg Adler: Keine E-Mail-Adresse angegeben\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("2 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
+                             "Jörg Adler: Keine E-Mail-Adresse angegeben\n"));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Mitglieder-Filter ist aktiv, 2 Mitglieder ausgewählt.")));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Mitglied 2 von 2")));
     const QJsonObject got = server.nextMessage();
@@ -107,8 +108,8 @@ TEST_F(CliNewsletter, TestMessageAndWrongCalls)
     r = cli({QStringLiteral("--betreff"), QString(), QStringLiteral("--text"), text});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("Bitte einen Betreff eingeben\n"));
-    r = cli({QStringLiteral("--betreff"), QStringLiteral("X"), QStringLiteral("--text"), text, QStringLiteral("--filter"),
-             QStringLiteral("Gibtsnicht = 1")});
+    r = cli({QStringLiteral("--betreff"), QStringLiteral("X"), QStringLiteral("--text"), text,
+             QStringLiteral("--filter"), QStringLiteral("Gibtsnicht = 1")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Der Filter kann nicht verwendet werden")));
     EXPECT_TRUE(server.drain().isEmpty());

@@ -3,9 +3,9 @@
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 
+#include "CliRunner.h"
 #include <QDir>
 #include <QFileInfo>
-#include "CliRunner.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,10 +45,7 @@ protected:
         settings.setSpaltenMitglieder((1 << 0) | (1 << 3));
     }
 
-    CliRun cli(const QStringList &args)
-    {
-        return runCli(QStringList{QStringLiteral("druck")} + args, home.path());
-    }
+    CliRun cli(const QStringList &args) { return runCli(QStringList{QStringLiteral("druck")} + args, home.path()); }
 
     // The text of each page, in reading order.
     QStringList pages(const QString &pdf)
@@ -103,8 +100,9 @@ TEST_F(CliPrint, LabelsThirteenOnSixByTwoGiveTwoPages)
     EXPECT_TRUE(text[1].contains(QStringLiteral("D-54313 Beispielheim")));
     EXPECT_FALSE(text[1].contains(QStringLiteral("D-54312")));
 
-    r = cli({QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--zeilen"), QStringLiteral("20"),
-             QStringLiteral("--spalten"), QStringLiteral("1"), QStringLiteral("--felder"), QStringLiteral("PLZ,Ort,Vorname")});
+    r = cli({QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--zeilen"),
+             QStringLiteral("20"), QStringLiteral("--spalten"), QStringLiteral("1"), QStringLiteral("--felder"),
+             QStringLiteral("PLZ,Ort,Vorname")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     text = pages(pdf);
     ASSERT_EQ(text.size(), 1);
@@ -125,12 +123,24 @@ TEST_F(CliPrint, BadCallsAreRefusedInGerman)
         {{}, 2, "mitgliederliste oder etiketten"},
         {{QStringLiteral("briefe"), QStringLiteral("--pdf"), pdf}, 2, "unbekannter Druck"},
         {{QStringLiteral("etiketten")}, 2, "--pdf DATEI fehlt"},
-        {{QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--zeilen"), QStringLiteral("21")}, 2, "1 bis 20"},
-        {{QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--spalten"), QStringLiteral("0")}, 2, "1 bis 3"},
+        {{QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--zeilen"), QStringLiteral("21")},
+         2,
+         "1 bis 20"},
+        {{QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--spalten"), QStringLiteral("0")},
+         2,
+         "1 bis 3"},
         {{QStringLiteral("etiketten"), QStringLiteral("--pdf"), pdf, QStringLiteral("--quer")}, 2, "Hochformat"},
-        {{QStringLiteral("mitgliederliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--felder"), QStringLiteral("DTAUS")}, 2, "unbekanntes Feld"},
-        {{QStringLiteral("mitgliederliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--filter"), QStringLiteral("Nachname = ")}, 1, "Filter"},
-        {{QStringLiteral("mitgliederliste"), QStringLiteral("--pdf"), home.filePath(QStringLiteral("fehlt/x.pdf"))}, 1, "kann nicht geschrieben werden"},
+        {{QStringLiteral("mitgliederliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--felder"),
+          QStringLiteral("DTAUS")},
+         2,
+         "unbekanntes Feld"},
+        {{QStringLiteral("mitgliederliste"), QStringLiteral("--pdf"), pdf, QStringLiteral("--filter"),
+          QStringLiteral("Nachname = ")},
+         1,
+         "Filter"},
+        {{QStringLiteral("mitgliederliste"), QStringLiteral("--pdf"), home.filePath(QStringLiteral("fehlt/x.pdf"))},
+         1,
+         "kann nicht geschrieben werden"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());

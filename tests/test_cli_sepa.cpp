@@ -6,10 +6,10 @@
 #include "core/TDataModule1.h"
 #include "sepa/BankArithmetic.h"
 
+#include "CliRunner.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "CliRunner.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -61,10 +61,7 @@ protected:
         settings.setZahlungszeitraum(PaymentPeriods::Quarterly);
     }
 
-    CliRun cli(const QStringList &args)
-    {
-        return runCli(QStringList{QStringLiteral("sepa")} + args, home.path());
-    }
+    CliRun cli(const QStringList &args) { return runCli(QStringList{QStringLiteral("sepa")} + args, home.path()); }
 
     int paymentRecords()
     {
@@ -88,8 +85,9 @@ TEST_F(CliSepa, WritesTheFileAndBooksTheQuarter)
                           QStringLiteral("--datum"), QStringLiteral("2030-04-03"), QStringLiteral("--buchen"),
                           QStringLiteral("2030/2")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Sepa-Datei wurde mit 2 Buchungen und einer Summe \nvon 48,00€ nach ") + target +
-                         QStringLiteral(" geschrieben\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("Sepa-Datei wurde mit 2 Buchungen und einer Summe \nvon 48,00€ nach ") + target +
+                  QStringLiteral(" geschrieben\n"));
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -100,7 +98,8 @@ TEST_F(CliSepa, WritesTheFileAndBooksTheQuarter)
     EXPECT_EQ(paymentRecords(), 2);
 
     // without --buchen nothing more is recorded; the target of the settings
-    const CliRun again = cli({QStringLiteral("--format"), QStringLiteral("02"), QStringLiteral("--datum"), QStringLiteral("2030-07-03")});
+    const CliRun again = cli(
+        {QStringLiteral("--format"), QStringLiteral("02"), QStringLiteral("--datum"), QStringLiteral("2030-07-03")});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("eingestellt.xml"))));
     EXPECT_EQ(paymentRecords(), 2);
@@ -128,17 +127,16 @@ TEST_F(CliSepa, ARefusalGoesToStderrWithExitOneAndBooksNothing)
     const CliRun unwritable = cli({QStringLiteral("--ziel"), home.filePath(QStringLiteral("fehlt/x.xml")),
                                    QStringLiteral("--buchen"), QStringLiteral("2030/2")});
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("kann nicht geschrieben werden"))) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("kann nicht geschrieben werden")))
+        << unwritable.err.toStdString();
     EXPECT_EQ(paymentRecords(), 0);
 }
 
 TEST_F(CliSepa, UsageErrorsExitTwo)
 {
     const QStringList cases[] = {
-        {QStringLiteral("--format"), QStringLiteral("03")},
-        {QStringLiteral("--datum"), QStringLiteral("03.04.2030")},
-        {QStringLiteral("--buchen"), QStringLiteral("Q2")},
-        {QStringLiteral("--ziel")},
+        {QStringLiteral("--format"), QStringLiteral("03")},   {QStringLiteral("--datum"), QStringLiteral("03.04.2030")},
+        {QStringLiteral("--buchen"), QStringLiteral("Q2")},   {QStringLiteral("--ziel")},
         {QStringLiteral("--unbekannt"), QStringLiteral("x")},
     };
     for (const QStringList &args : cases) {

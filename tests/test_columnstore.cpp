@@ -51,11 +51,12 @@ TEST(ColumnStore, CellsKeepKindEmptinessAndZero)
 {
     Table t;
     t.setFields(mixedFields());
-    t.setRows({{Value::integer(0), Value::text(QStringLiteral("Ärger & Co")), Value::date(QDate(2022, 2, 28)),
-                Value::boolean(false), Value::money(0)},
-               {Value(), Value(), Value(), Value(), Value()},
-               // values of another kind are converted to the field's type
-               {Value::text(QStringLiteral("12")), Value::integer(7), Value(), Value::boolean(true), Value::integer(3)}});
+    t.setRows(
+        {{Value::integer(0), Value::text(QStringLiteral("Ärger & Co")), Value::date(QDate(2022, 2, 28)),
+          Value::boolean(false), Value::money(0)},
+         {Value(), Value(), Value(), Value(), Value()},
+         // values of another kind are converted to the field's type
+         {Value::text(QStringLiteral("12")), Value::integer(7), Value(), Value::boolean(true), Value::integer(3)}});
     ASSERT_EQ(t.storedRowCount(), 3);
     const RecordRef a = t.record(t.storedSlot(0));
     for (int f = 0; f < 5; ++f)
@@ -177,7 +178,8 @@ TEST(ColumnStore, LoaderFillsTheTable)
     EXPECT_EQ(loader.count(), 2);
     t.setRecords(std::move(loader));
     EXPECT_TRUE(t.isActive());
-    EXPECT_EQ(dump(t), QStringList({QStringLiteral("ID=4|Name=Vier|Am=01.01.2020|Betrag=2,50"), QStringLiteral("ID=5")}));
+    EXPECT_EQ(dump(t),
+              QStringList({QStringLiteral("ID=4|Name=Vier|Am=01.01.2020|Betrag=2,50"), QStringLiteral("ID=5")}));
     EXPECT_TRUE(t.record(t.storedSlot(1)).isNull(1));
 }
 
@@ -186,9 +188,10 @@ TEST(ColumnStore, LookUpsOnIntegerKeysFollowChanges)
     Table t;
     t.setFields({FieldDef::integer(QStringLiteral("Mitglied")), FieldDef::integer(QStringLiteral("Jahr")),
                  FieldDef::date(QStringLiteral("Am")), FieldDef::string(QStringLiteral("Name"), 20)});
-    t.setRows({{Value::integer(1), Value::integer(2022), Value::date(QDate(2022, 1, 3)), Value::text(QStringLiteral("a"))},
-               {Value::integer(1), Value::integer(-1), Value(), Value::text(QStringLiteral("b"))},
-               {Value::integer(2), Value(), Value::date(QDate(2022, 1, 3)), Value()}});
+    t.setRows(
+        {{Value::integer(1), Value::integer(2022), Value::date(QDate(2022, 1, 3)), Value::text(QStringLiteral("a"))},
+         {Value::integer(1), Value::integer(-1), Value(), Value::text(QStringLiteral("b"))},
+         {Value::integer(2), Value(), Value::date(QDate(2022, 1, 3)), Value()}});
     struct Case
     {
         const char *fields;
@@ -198,7 +201,7 @@ TEST(ColumnStore, LookUpsOnIntegerKeysFollowChanges)
     const std::vector<Case> cases = {
         {"Mitglied;Jahr", {Value::integer(1), Value::integer(2022)}, true},
         {"Mitglied;Jahr", {Value::integer(1), Value::integer(-1)}, true},
-        {"Mitglied;Jahr", {Value::integer(2), Value()}, true},        // an empty field is a value of its own
+        {"Mitglied;Jahr", {Value::integer(2), Value()}, true}, // an empty field is a value of its own
         {"Mitglied;Jahr", {Value::integer(2), Value::integer(0)}, false},
         {"Mitglied;Jahr", {Value::integer(2022), Value::integer(1)}, false}, // order counts
         {"Am", {Value::date(QDate(2022, 1, 3))}, true},
@@ -242,16 +245,18 @@ TEST(ColumnStore, ReadingAFileFillsTheSameCellsAsParsingRows)
 {
     // the file reader fills cells straight from the bytes; files with a change
     // log (also one found only after plain rows) go row by row
-    const QByteArray head = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                            "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                            "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"Ja\" fieldtype=\"boolean\"/>"
-                            "<FIELD attrname=\"Am\" fieldtype=\"date\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+    const QByteArray head =
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
+        "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"Ja\" fieldtype=\"boolean\"/>"
+        "<FIELD attrname=\"Am\" fieldtype=\"date\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
     const QByteArray tail = "</ROWDATA></DATAPACKET>";
     const std::vector<QByteArray> bodies = {
         "<ROW ID=\"1\" Name=\"A&amp;B &#252;&#x1F600; &foo; &#0;\" Betrag=\"-12.5\" Ja=\"TRUE\" Am=\"20221231\"/>"
         "<ROW Name=\"\xC4rger\" Betrag=\"1e2\" Ja=\" false \"/><ROW/><ROW Betrag=\"0.00005\" ID=\"-3\"/>",
         "<ROW ID=\"1\" Name=\"A\"/><ROW ID=\"2\" Name=\"B\"/><ROW RowState=\"1\" ID=\"3\" Name=\"C\"/>"
-        "<ROW RowState=\"8\" Name=\"C2\" Betrag=\"3\"/><ROW RowState=\"4\" ID=\"4\"/></ROWDATA><ROWDATA><ROW ID=\"5\"/>",
+        "<ROW RowState=\"8\" Name=\"C2\" Betrag=\"3\"/><ROW RowState=\"4\" ID=\"4\"/></ROWDATA><ROWDATA><ROW "
+        "ID=\"5\"/>",
         "</ROWDATA><ROWDATA><ROW ID=\"6\"/><ROW RowState=\"4\" ID=\"7\" Name=\"x\"/>",
     };
     QTemporaryDir dir;

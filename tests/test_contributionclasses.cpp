@@ -1,9 +1,9 @@
 // Contribution classes: members follow a renamed class and lose a deleted one;
 // the class window and the payment deletion window driven offscreen.
 #include "ClubFixture.h"
-#include "WindowDriver.h"
 #include "Printers.h"
 #include "ScriptedPrompts.h"
+#include "WindowDriver.h"
 #include "contributions/ContributionClasses.h"
 #include "core/Datapacket.h"
 #include "core/SettingsStore.h"
@@ -161,60 +161,84 @@ TEST_F(ClassRulesTest, RenamingOrDeletingAClassChangesExactlyItsMembersOnceEach)
 {
     const QString kinder = QStringLiteral("Kinder 'U12'");
     const QString obrien = QStringLiteral("O'Brien-Tarif");
-    const QStringList apostrophes = {kinder, QStringLiteral("kinder 'u12'"), QStringLiteral("Kinder"), obrien,
-                                     QStringLiteral("O"), QStringLiteral("O'Brien"), QStringLiteral("U12")};
+    const QStringList apostrophes = {kinder,
+                                     QStringLiteral("kinder 'u12'"),
+                                     QStringLiteral("Kinder"),
+                                     obrien,
+                                     QStringLiteral("O"),
+                                     QStringLiteral("O'Brien"),
+                                     QStringLiteral("U12")};
     const ClassChangeCase cases[] = {
         {"rename moves every spelling of the class",
          {QStringLiteral("Gold"), QStringLiteral("Bronze")},
-         {QStringLiteral("Gold"), QStringLiteral("gold"), QStringLiteral("GOLD"), QStringLiteral("Bronze"), QString(), QStringLiteral("Golden")},
-         0, "Silber",
-         {QStringLiteral("Silber"), QStringLiteral("Silber"), QStringLiteral("Silber"), QStringLiteral("Bronze"), QString(), QStringLiteral("Golden")}},
+         {QStringLiteral("Gold"), QStringLiteral("gold"), QStringLiteral("GOLD"), QStringLiteral("Bronze"), QString(),
+          QStringLiteral("Golden")},
+         0,
+         "Silber",
+         {QStringLiteral("Silber"), QStringLiteral("Silber"), QStringLiteral("Silber"), QStringLiteral("Bronze"),
+          QString(), QStringLiteral("Golden")}},
         {"rename of a class nobody has",
          {QStringLiteral("Gold"), QStringLiteral("Platin")},
          {QStringLiteral("Gold"), QString()},
-         1, "Diamant",
+         1,
+         "Diamant",
          {QStringLiteral("Gold"), QString()}},
         {"delete leaves its members without class",
          {QStringLiteral("Gold"), QStringLiteral("Bronze")},
          {QStringLiteral("Gold"), QStringLiteral("gold"), QStringLiteral("Bronze")},
-         0, nullptr,
+         0,
+         nullptr,
          {QString(), QString(), QStringLiteral("Bronze")}},
         {"rename of a name with quotes",
-         {kinder, obrien, QStringLiteral("O")}, apostrophes, 0, "Kinder U12",
-         {QStringLiteral("Kinder U12"), QStringLiteral("Kinder U12"), QStringLiteral("Kinder"), obrien, QStringLiteral("O"),
-          QStringLiteral("O'Brien"), QStringLiteral("U12")}},
+         {kinder, obrien, QStringLiteral("O")},
+         apostrophes,
+         0,
+         "Kinder U12",
+         {QStringLiteral("Kinder U12"), QStringLiteral("Kinder U12"), QStringLiteral("Kinder"), obrien,
+          QStringLiteral("O"), QStringLiteral("O'Brien"), QStringLiteral("U12")}},
         {"rename of a name with an apostrophe",
-         {kinder, obrien, QStringLiteral("O")}, apostrophes, 1, "Irland",
-         {kinder, QStringLiteral("kinder 'u12'"), QStringLiteral("Kinder"), QStringLiteral("Irland"), QStringLiteral("O"),
-          QStringLiteral("O'Brien"), QStringLiteral("U12")}},
+         {kinder, obrien, QStringLiteral("O")},
+         apostrophes,
+         1,
+         "Irland",
+         {kinder, QStringLiteral("kinder 'u12'"), QStringLiteral("Kinder"), QStringLiteral("Irland"),
+          QStringLiteral("O"), QStringLiteral("O'Brien"), QStringLiteral("U12")}},
         {"delete of the class a quoted name begins with",
-         {kinder, obrien, QStringLiteral("O")}, apostrophes, 2, nullptr,
-         {kinder, QStringLiteral("kinder 'u12'"), QStringLiteral("Kinder"), obrien, QString(), QStringLiteral("O'Brien"),
-          QStringLiteral("U12")}},
+         {kinder, obrien, QStringLiteral("O")},
+         apostrophes,
+         2,
+         nullptr,
+         {kinder, QStringLiteral("kinder 'u12'"), QStringLiteral("Kinder"), obrien, QString(),
+          QStringLiteral("O'Brien"), QStringLiteral("U12")}},
         {"a star in the name is no wildcard",
          {QStringLiteral("Gold*")},
          {QStringLiteral("Gold*"), QStringLiteral("Goldene"), QStringLiteral("Gold")},
-         0, "Gold Plus",
+         0,
+         "Gold Plus",
          {QStringLiteral("Gold Plus"), QStringLiteral("Goldene"), QStringLiteral("Gold")}},
         {"an unnamed class is no class: renaming it adopts nobody",
          {QString(), QStringLiteral("Gold")},
          {QString(), QStringLiteral("Gold")},
-         0, "Leer",
+         0,
+         "Leer",
          {QString(), QStringLiteral("Gold")}},
         {"deleting one of two equal classes leaves its members without class",
          {QStringLiteral("Gold"), QStringLiteral("Gold")},
          {QStringLiteral("Gold"), QStringLiteral("Bronze"), QStringLiteral("gold")},
-         1, nullptr,
+         1,
+         nullptr,
          {QString(), QStringLiteral("Bronze"), QString()}},
         {"renaming one of two equal classes moves the members",
          {QStringLiteral("Gold"), QStringLiteral("Gold")},
          {QStringLiteral("Gold"), QStringLiteral("Bronze"), QStringLiteral("GOLD")},
-         0, "Gold alt",
+         0,
+         "Gold alt",
          {QStringLiteral("Gold alt"), QStringLiteral("Bronze"), QStringLiteral("Gold alt")}},
         {"renaming one of two classes that differ only in case moves both spellings",
          {QStringLiteral("Gold"), QStringLiteral("GOLD")},
          {QStringLiteral("Gold"), QStringLiteral("GOLD"), QStringLiteral("Bronze")},
-         1, "Platin",
+         1,
+         "Platin",
          {QStringLiteral("Platin"), QStringLiteral("Platin"), QStringLiteral("Bronze")}},
     };
     for (const ClassChangeCase &c : cases) {
@@ -286,8 +310,9 @@ TEST_F(ClassRulesTest, AFilteredMemberTableOrderedByClassIsReachedWholeAndLeftUn
 
     ASSERT_TRUE(renameClass(0, QStringLiteral("Aaa")));
 
-    EXPECT_EQ(memberClasses(), QStringList({QStringLiteral("Aaa"), QStringLiteral("Bronze"), QStringLiteral("Aaa"),
-                                            QStringLiteral("Aaa"), QStringLiteral("Bronze"), QStringLiteral("Aaa")}));
+    EXPECT_EQ(memberClasses(),
+              QStringList({QStringLiteral("Aaa"), QStringLiteral("Bronze"), QStringLiteral("Aaa"),
+                           QStringLiteral("Aaa"), QStringLiteral("Bronze"), QStringLiteral("Aaa")}));
     std::vector<int> sortedPosts = posted;
     std::sort(sortedPosts.begin(), sortedPosts.end());
     EXPECT_EQ(sortedPosts, std::vector<int>({1, 3, 4, 6}));
@@ -301,8 +326,9 @@ TEST_F(ClassRulesTest, AFilteredMemberTableOrderedByClassIsReachedWholeAndLeftUn
     m.setFiltered(true);
     ASSERT_TRUE(classes().moveTo(0));
     ASSERT_TRUE(classes().deleteRecord());
-    EXPECT_EQ(memberClasses(), QStringList({QString(), QStringLiteral("Bronze"), QString(), QString(),
-                                            QStringLiteral("Bronze"), QString()}));
+    EXPECT_EQ(
+        memberClasses(),
+        QStringList({QString(), QStringLiteral("Bronze"), QString(), QString(), QStringLiteral("Bronze"), QString()}));
     EXPECT_FALSE(m.filtered());
 }
 
@@ -349,11 +375,7 @@ protected:
         ASSERT_TRUE(Datapacket::save(classes(), &error)) << error.toStdString();
     }
 
-    template <class T>
-    static T *child(QWidget &w, const char *name)
-    {
-        return Drive::child<T>(&w, name);
-    }
+    template<class T> static T *child(QWidget &w, const char *name) { return Drive::child<T>(&w, name); }
     static void replaceText(QLineEdit *edit, const QString &text) { Drive::keyIn(edit, text); }
 };
 
@@ -416,9 +438,12 @@ TEST_F(ClassWindowTest, ClosingWithAPendingRenameAsksAndDoesWhatTheAnswerSays)
         QString memberClass;
     };
     const Case cases[] = {
-        {"Cancel by button", Route::Button, Prompts::Answer::Cancel, true, QStringLiteral("Gold"), QStringLiteral("Gold")},
-        {"Cancel by the frame", Route::Frame, Prompts::Answer::Cancel, true, QStringLiteral("Gold"), QStringLiteral("Gold")},
-        {"Cancel by Escape", Route::Escape, Prompts::Answer::Cancel, true, QStringLiteral("Gold"), QStringLiteral("Gold")},
+        {"Cancel by button", Route::Button, Prompts::Answer::Cancel, true, QStringLiteral("Gold"),
+         QStringLiteral("Gold")},
+        {"Cancel by the frame", Route::Frame, Prompts::Answer::Cancel, true, QStringLiteral("Gold"),
+         QStringLiteral("Gold")},
+        {"Cancel by Escape", Route::Escape, Prompts::Answer::Cancel, true, QStringLiteral("Gold"),
+         QStringLiteral("Gold")},
         {"No", Route::Frame, Prompts::Answer::No, false, QStringLiteral("Gold"), QStringLiteral("Gold")},
         {"Yes", Route::Escape, Prompts::Answer::Yes, false, QStringLiteral("Silber"), QStringLiteral("Silber")},
     };
@@ -570,7 +595,8 @@ protected:
     {
         std::vector<Row> rows;
         for (const Payment &p : initial)
-            rows.push_back({Value::integer(p.member), Value::integer(p.year), Value::integer(p.month), Value::integer(p.quarter)});
+            rows.push_back(
+                {Value::integer(p.member), Value::integer(p.year), Value::integer(p.month), Value::integer(p.quarter)});
         payments().setRows(std::move(rows));
     }
 
@@ -582,7 +608,8 @@ protected:
         Table &t = payments();
         for (int i = 0; i < t.storedRowCount(); ++i) {
             const int s = t.storedSlot(i);
-            out.push_back({t.slotValue(s, 0).toInt(), t.slotValue(s, 1).toInt(), t.slotValue(s, 2).toInt(), t.slotValue(s, 3).toInt()});
+            out.push_back({t.slotValue(s, 0).toInt(), t.slotValue(s, 1).toInt(), t.slotValue(s, 2).toInt(),
+                           t.slotValue(s, 3).toInt()});
         }
         return out;
     }
@@ -616,8 +643,9 @@ TEST_F(PaymentDeletionTest, TheSelectedPaymentOfTheMemberGoesOnYesOnly)
     w.openForMember(1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Beiträge löschen"));
     EXPECT_EQ(shown, 3);
-    EXPECT_EQ(prompts.questions, QStringList({QStringLiteral("Markierte Zeile wirklich löschen?"),
-                                              QStringLiteral("Markierte Zeile wirklich löschen?")}));
+    EXPECT_EQ(prompts.questions,
+              QStringList({QStringLiteral("Markierte Zeile wirklich löschen?"),
+                           QStringLiteral("Markierte Zeile wirklich löschen?")}));
     EXPECT_EQ(all(), std::vector<Payment>({{1, 2021, 1, 1}, {2, 2021, 2, 1}, {1, 2022, 4, 2}}));
     EXPECT_FALSE(payments().filtered());
     EXPECT_EQ(payments().recordCount(), 3);

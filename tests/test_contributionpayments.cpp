@@ -29,8 +29,7 @@ namespace {
 class PaymentsTest : public ::testing::Test, protected ClubData
 {
 protected:
-    PaymentsTest()
-        : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
+    PaymentsTest() : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
         member(7, "Anna", "Müller", "Gold");
         member(8, "Bernd", "mülheim", "");
@@ -64,7 +63,8 @@ protected:
     QStringList unpaidIds(int year, int period, PaymentPeriods::Mode mode)
     {
         QStringList ids;
-        for (const QString &e : ContributionPayments::unpaidEntries(*dm.ClientDataSet1, *dm.ClientDataBetrag2, year, period, mode))
+        for (const QString &e :
+             ContributionPayments::unpaidEntries(*dm.ClientDataSet1, *dm.ClientDataBetrag2, year, period, mode))
             ids << QString::number(ContributionPayments::memberIdFromEntry(e));
         return ids;
     }
@@ -88,10 +88,8 @@ TEST_F(PaymentsTest, UnpaidListPerMode)
         PaymentPeriods::Mode mode;
         QStringList unpaid;
     } cases[] = {
-        {2022, 3, Monthly, {"8", "9", "10"}},
-        {2022, 4, Monthly, {"7", "8", "9", "10"}},
-        {2022, 2, Quarterly, {"7", "9", "10"}},
-        {2022, 0, Yearly, {"10"}},
+        {2022, 3, Monthly, {"8", "9", "10"}},     {2022, 4, Monthly, {"7", "8", "9", "10"}},
+        {2022, 2, Quarterly, {"7", "9", "10"}},   {2022, 0, Yearly, {"10"}},
         {2021, 0, Yearly, {"7", "8", "9", "10"}},
     };
     for (const Case &c : cases)
@@ -107,14 +105,15 @@ TEST_F(PaymentsTest, UnpaidListPerMode)
 
 TEST_F(PaymentsTest, EntriesSearchAndBadPeriods)
 {
-    EXPECT_EQ(ContributionPayments::memberEntry(17, QStringLiteral("Anna"), QStringLiteral("Berg")), QStringLiteral("17 -  Anna Berg"));
+    EXPECT_EQ(ContributionPayments::memberEntry(17, QStringLiteral("Anna"), QStringLiteral("Berg")),
+              QStringLiteral("17 -  Anna Berg"));
     EXPECT_EQ(ContributionPayments::memberIdFromEntry(QStringLiteral("17 -  Anna Berg")), 17);
     EXPECT_EQ(ContributionPayments::memberIdFromEntry(QString()), -1);
 
     Table &m = *dm.ClientDataSet1;
     m.setFilterCaseInsensitive(true);
-    for (auto [text, ids] : {std::pair{"mü", QStringList{"7", "8"}}, std::pair{"O'B", QStringList{"10"}},
-                             std::pair{"x", QStringList{}}}) {
+    for (auto [text, ids] :
+         {std::pair{"mü", QStringList{"7", "8"}}, std::pair{"O'B", QStringList{"10"}}, std::pair{"x", QStringList{}}}) {
         ASSERT_TRUE(m.setFilter(ContributionPayments::surnameFilter(QString::fromUtf8(text))));
         m.setFiltered(true);
         EXPECT_EQ(unpaidIds(2022, 8, PaymentPeriods::Monthly), ids) << text;
@@ -126,7 +125,9 @@ TEST_F(PaymentsTest, EntriesSearchAndBadPeriods)
         int period;
         PaymentPeriods::Mode mode;
         const char *message;
-    } bad[] = {{0, PaymentPeriods::Monthly, "Monat"}, {13, PaymentPeriods::Monthly, "Monat"}, {0, PaymentPeriods::Quarterly, "Quartal"},
+    } bad[] = {{0, PaymentPeriods::Monthly, "Monat"},
+               {13, PaymentPeriods::Monthly, "Monat"},
+               {0, PaymentPeriods::Quarterly, "Quartal"},
                {5, PaymentPeriods::Quarterly, "Quartal"}};
     for (const Bad &b : bad) {
         QString error;
@@ -215,7 +216,7 @@ TEST_F(PaymentsTest, TheTypicalRoadThroughTheContributionWindow)
         auto *period = window.findChild<QComboBox *>(QStringLiteral("CBMonatQuartal"));
         auto *ok = window.findChild<QPushButton *>(QStringLiteral("BOK"));
         EXPECT_EQ(members->currentText(), QStringLiteral("7 -  Anna Müller")); // preselected
-        EXPECT_EQ(period->currentText(), QStringLiteral("1"));                // the opening period, shown
+        EXPECT_EQ(period->currentText(), QStringLiteral("1")); // the opening period, shown
         EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 0);
         period->setCurrentText(QStringLiteral("2"));
         members->setCurrentText(QStringLiteral("7 -  Anna Müller"));
@@ -332,14 +333,16 @@ TEST_F(PaymentsTest, APeriodAlreadyPaidIsNotRecordedAgain)
         SCOPED_TRACE(c.what);
         const int before = dm.ClientDataBetrag2->recordCount();
         QString error;
-        EXPECT_EQ(ContributionPayments::recordPayment(*dm.ClientDataBetrag2, c.member, c.year, c.period, c.mode, &error),
-                  c.recorded);
+        EXPECT_EQ(
+            ContributionPayments::recordPayment(*dm.ClientDataBetrag2, c.member, c.year, c.period, c.mode, &error),
+            c.recorded);
         EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), before + (c.recorded ? 1 : 0));
         EXPECT_FALSE(dm.ClientDataBetrag2->isEditing());
         if (c.recorded)
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         else
-            EXPECT_EQ(error, QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht."));
+            EXPECT_EQ(error,
+                      QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht."));
     }
 }
 
@@ -360,7 +363,8 @@ TEST_F(PaymentsTest, TheListIsAlwaysBuiltForThePeriodShown)
     auto listMatchesBoxes = [&](const char *where) {
         SCOPED_TRACE(where);
         ASSERT_FALSE(period->currentText().isEmpty()) << "a period is shown";
-        const QStringList expected = unpaidIds(year->currentText().toInt(), period->currentText().toInt(), window.mode());
+        const QStringList expected =
+            unpaidIds(year->currentText().toInt(), period->currentText().toInt(), window.mode());
         QStringList listed;
         for (const QString &e : window.listedEntries())
             listed << QString::number(ContributionPayments::memberIdFromEntry(e));
@@ -398,14 +402,18 @@ TEST_F(PaymentsTest, TheListIsAlwaysBuiltForThePeriodShown)
         window.reject();
     });
     window.openFor();
-    EXPECT_FALSE(prompts.informations.contains(QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht.")));
+    EXPECT_FALSE(prompts.informations.contains(
+        QStringLiteral("Der Beitrag für diesen Zeitraum ist für dieses Mitglied bereits gebucht.")));
     // no member and period is recorded twice
     Table &p = *dm.ClientDataBetrag2;
     QSet<QString> seen;
     for (int i = 0; i < p.storedRowCount(); ++i) {
         const int s = p.storedSlot(i);
-        const QString key = QStringLiteral("%1/%2/%3/%4").arg(p.slotValue(s, 0).toInt()).arg(p.slotValue(s, 1).toInt())
-                                .arg(p.slotValue(s, 2).toInt()).arg(p.slotValue(s, 3).toInt());
+        const QString key = QStringLiteral("%1/%2/%3/%4")
+                                .arg(p.slotValue(s, 0).toInt())
+                                .arg(p.slotValue(s, 1).toInt())
+                                .arg(p.slotValue(s, 2).toInt())
+                                .arg(p.slotValue(s, 3).toInt());
         EXPECT_FALSE(seen.contains(key)) << key.toStdString();
         seen.insert(key);
     }

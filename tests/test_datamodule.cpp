@@ -79,21 +79,26 @@ TEST(DataModule, DBErstellenWritesFourEmptyTablesAndTheFormsOfAddress)
     EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau")}));
 
     const QByteArray members = fileBytes(dir.filePath(QStringLiteral("mitglieder20.xml")));
-    EXPECT_TRUE(members.startsWith("<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                                   "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Anrede\" fieldtype=\"string\" WIDTH=\"20\"/>"));
-    EXPECT_TRUE(members.contains("<FIELD attrname=\"Leer4\" fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"Jubilaeum\" fieldtype=\"i4\"/>"
-                                 "<FIELD attrname=\"BeitragAktuellBezahlt\" fieldtype=\"boolean\"/></FIELDS>"
-                                 "<PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\"/></METADATA><ROWDATA></ROWDATA>"));
+    EXPECT_TRUE(members.startsWith(
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Anrede\" fieldtype=\"string\" WIDTH=\"20\"/>"));
+    EXPECT_TRUE(members.contains(
+        "<FIELD attrname=\"Leer4\" fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"Jubilaeum\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"BeitragAktuellBezahlt\" fieldtype=\"boolean\"/></FIELDS>"
+        "<PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\"/></METADATA><ROWDATA></ROWDATA>"));
     EXPECT_EQ(members.count("<FIELD "), 36);
     EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("buchung23.xml")))
                     .contains("<FIELD attrname=\"Buchungstext\" fieldtype=\"string\" WIDTH=\"50\"/>"
                               "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"
                               "<FIELD attrname=\"SollHaben\" fieldtype=\"string\" WIDTH=\"1\"/>"));
     EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("betrag2.xml")))
-                    .contains("<FIELDS><FIELD attrname=\"Jahr\" fieldtype=\"i4\"/><FIELD attrname=\"Mitgliedsnummer\" fieldtype=\"i4\"/>"
-                              "<FIELD attrname=\"Monat\" fieldtype=\"i4\"/><FIELD attrname=\"Quartal\" fieldtype=\"i4\"/></FIELDS><PARAMS/>"));
+                    .contains("<FIELDS><FIELD attrname=\"Jahr\" fieldtype=\"i4\"/><FIELD attrname=\"Mitgliedsnummer\" "
+                              "fieldtype=\"i4\"/>"
+                              "<FIELD attrname=\"Monat\" fieldtype=\"i4\"/><FIELD attrname=\"Quartal\" "
+                              "fieldtype=\"i4\"/></FIELDS><PARAMS/>"));
     EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("beitragsklassen.xml")))
-                    .contains("<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"Beitrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/>"));
+                    .contains("<FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/><FIELD attrname=\"Beitrag\" "
+                              "fieldtype=\"r8\" SUBTYPE=\"Money\"/>"));
 }
 
 TEST(DataModule, DBErstellenNeverReplacesAnExistingTable)
@@ -207,7 +212,8 @@ TEST(DataModule, TablesThatNeverReadTheirFilesDoNotWriteOverThem)
     EXPECT_FALSE(dm.DatenSpeichern(&error));
     const QStringList lines = error.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3) << error.toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("mitglieder20.xml")) && lines[0].contains(QStringLiteral("nicht überschrieben")))
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("mitglieder20.xml")) &&
+                lines[0].contains(QStringLiteral("nicht überschrieben")))
         << error.toStdString();
     EXPECT_FALSE(dm.closeAll(&error)); // the member table has unwritten changes, still refused
     EXPECT_EQ(fileBytes(members), before);
@@ -229,8 +235,10 @@ TEST(DataModule, EveryTableThatCannotBeSavedIsNamed)
     EXPECT_FALSE(dm.DatenSpeichern(&error));
     const QStringList lines = error.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2) << error.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner, keine Datei.")
-                            .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("buchung23.xml")))));
+    EXPECT_EQ(lines[0],
+              QStringLiteral(
+                  "Die Datei „%1“ kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner, keine Datei.")
+                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("buchung23.xml")))));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("betrag2.xml")));
 }
 
@@ -259,9 +267,10 @@ TEST(DataModule, DataFolderIsCreatedOneLevelDeep)
     blocker.close();
     const QString below = dir.filePath(QStringLiteral("blocker/Gildora 2012"));
     EXPECT_FALSE(TDataModule1::ensureDataFolder(below, &error));
-    EXPECT_EQ(error, QStringLiteral("Der Datenordner „%1“ kann nicht angelegt werden: Ein Teil des Pfades ist kein Ordner, "
-                                    "sondern eine Datei.\nGildora wird beendet.")
-                         .arg(QDir::toNativeSeparators(below)));
+    EXPECT_EQ(error,
+              QStringLiteral("Der Datenordner „%1“ kann nicht angelegt werden: Ein Teil des Pfades ist kein Ordner, "
+                             "sondern eine Datei.\nGildora wird beendet.")
+                  .arg(QDir::toNativeSeparators(below)));
     // a file where the folder belongs cannot be used either
     EXPECT_FALSE(TDataModule1::ensureDataFolder(blocker.fileName(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("kann nicht benutzt werden"))) << error.toStdString();
@@ -279,8 +288,9 @@ TEST(DataModule, LegacyMemberRecordHasTheOlderTwentyNineFields)
         EXPECT_FALSE(f.computed) << f.name.toStdString();
     }
     EXPECT_EQ(names.size(), 29);
-    EXPECT_EQ(names.mid(16, 4), QStringList({QStringLiteral("Status"), QStringLiteral("Kontonummer"),
-                                             QStringLiteral("Kontoinhaber"), QStringLiteral("Bankleitzahl")}));
+    EXPECT_EQ(names.mid(16, 4),
+              QStringList({QStringLiteral("Status"), QStringLiteral("Kontonummer"), QStringLiteral("Kontoinhaber"),
+                           QStringLiteral("Bankleitzahl")}));
     EXPECT_EQ(names.last(), QStringLiteral("BeitragAktuellBezahlt"));
     EXPECT_EQ(TDataModule1::legacyMemberFields()[27].type, FieldType::Integer); // Jubilaeum
 }

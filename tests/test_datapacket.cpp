@@ -4,8 +4,8 @@
 
 #include "TableFixture.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -54,9 +54,10 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-const QByteArray kHead = "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
-                         "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+const QByteArray kHead =
+    "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+    "<FIELD attrname=\"ID\" fieldtype=\"i4\"/><FIELD attrname=\"Name\" fieldtype=\"string\" WIDTH=\"50\"/>"
+    "</FIELDS><PARAMS/></METADATA><ROWDATA>";
 const QByteArray kTail = "</ROWDATA></DATAPACKET>";
 
 class FailingDevice : public QIODevice
@@ -95,8 +96,8 @@ TEST(Datapacket, WriterProducesTheExactBytes)
     t.setRows({
         {Value::integer(1), Value::text(QStringLiteral("Weg 1 & 2")), Value(), Value::date(QDate(905, 2, 1)),
          Value::boolean(true), Value::money(1000), Value()},
-        {Value::integer(-2), Value::text(QString::fromUtf8("<Müß> \"a\" 'b'\r\n\t\\ €")), Value::text(QString::fromUtf8("ł")),
-         Value(), Value::boolean(false), Value::money(-32500), Value()},
+        {Value::integer(-2), Value::text(QString::fromUtf8("<Müß> \"a\" 'b'\r\n\t\\ €")),
+         Value::text(QString::fromUtf8("ł")), Value(), Value::boolean(false), Value::money(-32500), Value()},
     });
     t.calcField = [](const Table &, const RecordRef &, int) { return Value::text(QStringLiteral("nie gespeichert")); };
     const QByteArray expected =
@@ -110,7 +111,8 @@ TEST(Datapacket, WriterProducesTheExactBytes)
         "<FIELD attrname=\"Jubilaeum\" fieldtype=\"i4\"/>"
         "</FIELDS><PARAMS DEFAULT_ORDER=\"1\" PRIMARY_KEY=\"1\"/></METADATA><ROWDATA>"
         "<ROW ID=\"1\" Strasse=\"Weg 1 &amp; 2\" Geburtsdatum=\"09050201\" DTAUS=\"TRUE\" Betrag=\"0.1\"/>"
-        "<ROW ID=\"-2\" Strasse=\"&lt;M\xfc\xdf&gt; &quot;a&quot; &apos;b&apos;&#013;&#010;&#009;&#092; \x80\" Email=\"&#322;\" DTAUS=\"FALSE\" Betrag=\"-3.25\"/>"
+        "<ROW ID=\"-2\" Strasse=\"&lt;M\xfc\xdf&gt; &quot;a&quot; &apos;b&apos;&#013;&#010;&#009;&#092; \x80\" "
+        "Email=\"&#322;\" DTAUS=\"FALSE\" Betrag=\"-3.25\"/>"
         "</ROWDATA></DATAPACKET>\r\n";
     EXPECT_EQ(Datapacket::serialize(t), expected);
 
@@ -138,25 +140,30 @@ TEST(Datapacket, ReaderIsTolerant)
     } cases[] = {
         {"slash attribute, Windows-1252 bytes, character references",
          "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-         "<FIELD attrname=\"Buchungsnummer\" fieldtype=\"i4\"/><FIELD attrname=\"Empfaenger/Absender\" fieldtype=\"string\" WIDTH=\"50\"/>"
-         "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Buchungsnummer=\"1\" Empfaenger/Absender=\"M\xfcller &#228;&#x20AC;\x80\"/>"
+         "<FIELD attrname=\"Buchungsnummer\" fieldtype=\"i4\"/><FIELD attrname=\"Empfaenger/Absender\" "
+         "fieldtype=\"string\" WIDTH=\"50\"/>"
+         "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Buchungsnummer=\"1\" Empfaenger/Absender=\"M\xfcller "
+         "&#228;&#x20AC;\x80\"/>"
          "</ROWDATA></DATAPACKET>",
          {QString::fromUtf8("Buchungsnummer=1|Empfaenger/Absender=Müller ä€€")}},
         {"UTF-8 declared",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + kHead.mid(39) +
              "<ROW ID=\"1\" Name=\"M\xc3\xbcller\"/>" + kTail,
          {QString::fromUtf8("ID=1|Name=Müller")}},
-        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kHead + "<ROW ID=\"1\" Name=\"\xc3\x9f\"/>" + kTail,
+        {"UTF-8 byte order mark",
+         "\xEF\xBB\xBF" + kHead + "<ROW ID=\"1\" Name=\"\xc3\x9f\"/>" + kTail,
          {QString::fromUtf8("ID=1|Name=ß")}},
         {"any whitespace, single quotes, blanks around '='",
          "<?xml version='1.0'?>\r\n<DATAPACKET Version='2.0'>\n  <METADATA>\n    <FIELDS>\n"
-         "      <FIELD attrname='ID' fieldtype='i4' />\n      <FIELD attrname = 'Name' fieldtype = 'string' WIDTH='50'/>\n"
+         "      <FIELD attrname='ID' fieldtype='i4' />\n      <FIELD attrname = 'Name' fieldtype = 'string' "
+         "WIDTH='50'/>\n"
          "    </FIELDS>\n    <PARAMS LCID='1031' MD_FIELDLINKS='x'/>\n  </METADATA>\n  <ROWDATA>\n"
          "    <ROW ID='2' Name='a&amp;b'/>\n    <ROW RowState='0' ID='3'/>\n  </ROWDATA>\n</DATAPACKET>\n",
          {QStringLiteral("ID=2|Name=a&b"), QStringLiteral("ID=3")}},
         {"no PARAMS at all",
          "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW ID=\"5\"/><ROW ID=\"4\"/></ROWDATA></DATAPACKET>",
+         "<FIELD attrname=\"ID\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW ID=\"5\"/><ROW "
+         "ID=\"4\"/></ROWDATA></DATAPACKET>",
          {QStringLiteral("ID=5"), QStringLiteral("ID=4")}},
         {"change log with CHANGE_LOG triples",
          "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
@@ -201,17 +208,21 @@ TEST(Datapacket, BrokenFilesAreRefusedWithAReason)
         {"truncated in a value", good.left(good.indexOf("Name=\"A") + 7), "mitten in einem Attributwert"},
         {"truncated between elements", good.left(good.indexOf("<ROW")), "unvollständig"},
         {"no column description", "<DATAPACKET><ROWDATA><ROW ID=\"1\"/></ROWDATA></DATAPACKET>", "METADATA"},
-        {"a value of the wrong kind", kHead + "<ROW ID=\"eins\"/>" + kTail, "„eins“ in Zeile 1 passt nicht zum Feld „ID“"},
+        {"a value of the wrong kind", kHead + "<ROW ID=\"eins\"/>" + kTail,
+         "„eins“ in Zeile 1 passt nicht zum Feld „ID“"},
         {"an impossible date",
          "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"date\"/></FIELDS></METADATA>"
          "<ROWDATA><ROW D=\"20220230\"/></ROWDATA></DATAPACKET>",
          "Feld „D“"},
         {"columns described again after the rows",
-         kHead + "<ROW ID=\"1\"/></ROWDATA><METADATA><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></METADATA>"
-             "<ROWDATA><ROW RowState=\"8\" X=\"2\"/>" + kTail,
+         kHead +
+             "<ROW ID=\"1\"/></ROWDATA><METADATA><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS></METADATA>"
+             "<ROWDATA><ROW RowState=\"8\" X=\"2\"/>" +
+             kTail,
          "mehr als einmal"},
         {"a doubled column",
-         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"i4\"/><FIELD attrname=\"d\" fieldtype=\"i4\"/>"
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"i4\"/><FIELD attrname=\"d\" "
+         "fieldtype=\"i4\"/>"
          "</FIELDS></METADATA><ROWDATA/></DATAPACKET>",
          "zweimal"},
     };
@@ -227,11 +238,11 @@ TEST(Datapacket, ColumnsAreMatchedToTheProgramsFieldsByName)
 {
     // file order differs from the record order, the name differs in case, and
     // an unknown column rides along
-    const QByteArray file =
-        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"sollhaben\" fieldtype=\"string\" WIDTH=\"1\"/>"
-        "<FIELD attrname=\"Extra\" fieldtype=\"string\" WIDTH=\"9\"/></FIELDS><PARAMS/></METADATA>"
-        "<ROWDATA><ROW Betrag=\"12.5\" sollhaben=\"E\" Extra=\"x\"/></ROWDATA></DATAPACKET>";
+    const QByteArray file = "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                            "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD "
+                            "attrname=\"sollhaben\" fieldtype=\"string\" WIDTH=\"1\"/>"
+                            "<FIELD attrname=\"Extra\" fieldtype=\"string\" WIDTH=\"9\"/></FIELDS><PARAMS/></METADATA>"
+                            "<ROWDATA><ROW Betrag=\"12.5\" sollhaben=\"E\" Extra=\"x\"/></ROWDATA></DATAPACKET>";
     Table t;
     t.setFields({FieldDef::string(QStringLiteral("SollHaben"), 1), FieldDef::currency(QStringLiteral("Betrag"))});
     QString problem;
@@ -241,7 +252,8 @@ TEST(Datapacket, ColumnsAreMatchedToTheProgramsFieldsByName)
     EXPECT_EQ(t.definedFieldCount(), 2);
     EXPECT_EQ(dump(t), QStringList({QStringLiteral("SollHaben=E|Betrag=12,50|Extra=x")}));
     const QByteArray written = Datapacket::serialize(t);
-    EXPECT_TRUE(written.contains("<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"SollHaben\""));
+    EXPECT_TRUE(written.contains(
+        "<FIELD attrname=\"Betrag\" fieldtype=\"r8\" SUBTYPE=\"Money\"/><FIELD attrname=\"SollHaben\""));
     EXPECT_TRUE(written.contains("<ROW Betrag=\"12.5\" SollHaben=\"E\" Extra=\"x\"/>"));
 
     struct Bad
@@ -249,9 +261,11 @@ TEST(Datapacket, ColumnsAreMatchedToTheProgramsFieldsByName)
         QByteArray bytes;
         const char *problemPart;
     } bad[] = {
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Betrag\" fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Betrag\" "
+         "fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
          "das Feld „SollHaben“ fehlt"},
-        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"SollHaben\" fieldtype=\"i4\"/><FIELD attrname=\"Betrag\" fieldtype=\"r8\"/>"
+        {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"SollHaben\" fieldtype=\"i4\"/><FIELD attrname=\"Betrag\" "
+         "fieldtype=\"r8\"/>"
          "</FIELDS></METADATA><ROWDATA/></DATAPACKET>",
          "das Feld „SollHaben“ hat den Typ Ganzzahl statt Text"},
     };
@@ -306,7 +320,8 @@ TEST(Datapacket, CloseWritesOnlyWhatChangedOrIsMissingAndAFailedLoadOverwritesNo
     // missing file: written empty, then read back without a message
     ASSERT_TRUE(Datapacket::load(t, &error)) << error.toStdString();
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(fileBytes(path).contains("<FIELD attrname=\"Mitgliedsnummer\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA>"));
+    EXPECT_TRUE(fileBytes(path).contains(
+        "<FIELD attrname=\"Mitgliedsnummer\" fieldtype=\"i4\"/></FIELDS><PARAMS/></METADATA><ROWDATA></ROWDATA>"));
     EXPECT_TRUE(t.isActive());
     EXPECT_EQ(t.recordCount(), 0);
 
@@ -342,7 +357,8 @@ TEST(Datapacket, OddFieldNamesAndCharactersBeyondTheCodePageSurviveAWrite)
     const QByteArray bytes = Datapacket::serialize(t);
     EXPECT_TRUE(bytes.contains("attrname=\"Name_\" fieldname=\"Name \"")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("attrname=\"RowState_\" fieldname=\"RowState\""));
-    EXPECT_TRUE(bytes.contains("&#128512; &#321;\xf3" "d&#378;"));
+    EXPECT_TRUE(bytes.contains("&#128512; &#321;\xf3"
+                               "d&#378;"));
     Table back;
     QString problem;
     ASSERT_TRUE(readBytes(back, bytes, &problem)) << problem.toStdString();
@@ -377,7 +393,8 @@ QByteArray packetWithColumns(int count, const QByteArray &lastName = QByteArray(
         const QByteArray name = (i + 1 == count && !lastName.isEmpty()) ? lastName : "Spalte" + QByteArray::number(i);
         out += "<FIELD attrname=\"" + name + "\" fieldtype=\"i4\"/>";
     }
-    out += "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Spalte0=\"1\" Spalte" + QByteArray::number(count - 2) + "=\"2\"/>";
+    out +=
+        "</FIELDS><PARAMS/></METADATA><ROWDATA><ROW Spalte0=\"1\" Spalte" + QByteArray::number(count - 2) + "=\"2\"/>";
     return out + kTail;
 }
 
@@ -386,7 +403,8 @@ void expectShortAndPrintable(const QString &message, const char *what)
 {
     EXPECT_LT(message.size(), 400) << what << ": " << message.left(400).toStdString();
     for (QChar c : message)
-        ASSERT_TRUE(c.isPrint()) << what << ": U+" << std::hex << c.unicode() << " in " << message.left(400).toStdString();
+        ASSERT_TRUE(c.isPrint()) << what << ": U+" << std::hex << c.unicode() << " in "
+                                 << message.left(400).toStdString();
 }
 
 } // namespace
@@ -422,21 +440,25 @@ TEST(Datapacket, MessagesShowNamesAndBytesCutAndEscaped)
         const char *problemPart;
     } cases[] = {
         {"a doubled column with a huge name",
-         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"" + huge + "\" fieldtype=\"i4\"/><FIELD attrname=\"" + huge
-             + "\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"" + huge + "\" fieldtype=\"i4\"/><FIELD attrname=\"" + huge +
+             "\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA/></DATAPACKET>",
          "„NNNNNNNNNN"},
-        {"an element with a huge name and no attribute value", "<DATAPACKET><" + huge + " x></DATAPACKET>", "<NNNNNNNN"},
+        {"an element with a huge name and no attribute value", "<DATAPACKET><" + huge + " x></DATAPACKET>",
+         "<NNNNNNNN"},
         {"an unexpected closing element", kHead + kTail.left(10) + "</" + huge + ">", "</NNNNNNNN"},
-        {"binary bytes as an element name", "<DATAPACKET><" + binary + " x></DATAPACKET>", "\\x01\\x02\\x1B[2J\\x7F\\x81\\x9D"},
+        {"binary bytes as an element name", "<DATAPACKET><" + binary + " x></DATAPACKET>",
+         "\\x01\\x02\\x1B[2J\\x7F\\x81\\x9D"},
         {"binary bytes in a value", kHead + "<ROW ID=\"" + binary + "\"/>" + kTail, "„\\x01\\x02"},
         {"a huge value of the wrong kind", kHead + "<ROW ID=\"" + huge + "\"/>" + kTail, "„NNNNNNNN"},
-        {"an unquoted value in an element with a huge name", "<DATAPACKET><" + huge + " x=1></DATAPACKET>", "ohne Anführungszeichen"},
+        {"an unquoted value in an element with a huge name", "<DATAPACKET><" + huge + " x=1></DATAPACKET>",
+         "ohne Anführungszeichen"},
     };
     for (const Case &c : cases) {
         DataPacket packet;
         QString problem;
         EXPECT_FALSE(Datapacket::parse(c.bytes, &packet, &problem)) << c.name;
-        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problemPart))) << c.name << ": " << problem.left(400).toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.problemPart)))
+            << c.name << ": " << problem.left(400).toStdString();
         expectShortAndPrintable(problem, c.name);
     }
 }
@@ -451,7 +473,12 @@ TEST(Datapacket, InvalidUtf8InAFileDeclaredUtf8IsRefusedWithItsPosition)
         const char *problemPart;
     } cases[] = {
         {"Windows-1252 umlaut", head + "<ROW ID=\"1\" Name=\"M\xfcller\"/>" + kTail, "\\xFC"},
-        {"with a byte order mark", "\xEF\xBB\xBF" + kHead + "<ROW ID=\"1\" Name=\"Stra\xdf" "e\"/>" + kTail, "\\xDF"},
+        {"with a byte order mark",
+         "\xEF\xBB\xBF" + kHead +
+             "<ROW ID=\"1\" Name=\"Stra\xdf"
+             "e\"/>" +
+             kTail,
+         "\\xDF"},
         {"an encoded surrogate", head + "<ROW ID=\"1\" Name=\"\xed\xa0\x80\"/>" + kTail, "\\xED"},
         {"an overlong slash", head + "<ROW ID=\"1\" Name=\"\xc0\xaf\"/>" + kTail, "\\xC0"},
         {"beyond U+10FFFF", head + "<ROW ID=\"1\" Name=\"\xf4\x90\x80\x80\"/>" + kTail, "\\xF4"},
@@ -531,7 +558,14 @@ TEST(Datapacket, EverySaveWritesTheFileAndAnUnchangedTableGivesTheSameBytes)
         {"someone else wrote the file", [&] { age("kaputt"); }, false},
         {"same size, other bytes", [&] { age(QByteArray(first.size(), 'x')); }, false},
         {"the file is gone", [&] { QFile::remove(t.fileName()); }, false},
-        {"a record changed", [&] { t.first(); ASSERT_TRUE(t.edit()); t.setString(u"Vorname", QStringLiteral("Zoe")); ASSERT_TRUE(t.post()); }, true},
+        {"a record changed",
+         [&] {
+             t.first();
+             ASSERT_TRUE(t.edit());
+             t.setString(u"Vorname", QStringLiteral("Zoe"));
+             ASSERT_TRUE(t.post());
+         },
+         true},
         {"the key changed", [&] { t.setUniqueKey(-1); }, true},
     };
     for (const Case &c : cases) {
@@ -552,9 +586,26 @@ TEST(Datapacket, EverySaveWritesTheFileAndAnUnchangedTableGivesTheSameBytes)
 TEST(Datapacket, AmountsAreWrittenAsTheMoneyTextOfTheFileFormat)
 {
     // the writer's own formatting must give the same text as Money::toPacketText
-    std::vector<qint64> amounts = {0, 1, -1, 5, 10, 100, 1000, 10000, -10000, 12345, 125000, -32500, 99999999,
-                                   999999999999999, -999999999999999, 1000000000000000, -1000000000000000,
-                                   123456789012345678, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+    std::vector<qint64> amounts = {0,
+                                   1,
+                                   -1,
+                                   5,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   -10000,
+                                   12345,
+                                   125000,
+                                   -32500,
+                                   99999999,
+                                   999999999999999,
+                                   -999999999999999,
+                                   1000000000000000,
+                                   -1000000000000000,
+                                   123456789012345678,
+                                   std::numeric_limits<qint64>::max(),
+                                   std::numeric_limits<qint64>::min()};
     for (qint64 p = 7; p < 1000000000000000000 / 13; p *= 13)
         amounts.push_back(p % 2 ? p : -p);
     Table t;

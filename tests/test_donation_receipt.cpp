@@ -13,8 +13,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -98,8 +98,7 @@ TEST(DonationReceiptLayout, PositionsFollowTheHeightForXAndTheWidthForY)
     EXPECT_EQ(title->h, Canvas::HAlign::Center);
     EXPECT_EQ(title->x, DonationReceipt::xOf(1440, kA4));
     EXPECT_EQ(title->font.points, 16);
-    const auto *amount =
-        canvas.find(QStringLiteral("1.250,50 € (eins*Punkt*zwei*fuenf*null*Komma*fuenf*null*)"));
+    const auto *amount = canvas.find(QStringLiteral("1.250,50 € (eins*Punkt*zwei*fuenf*null*Komma*fuenf*null*)"));
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->x, DonationReceipt::xOf(600, kA4));
     EXPECT_EQ(amount->y, DonationReceipt::yOf(1575, kA4));
@@ -186,8 +185,9 @@ TEST(DonationReceiptLayout, MoneyAndNonCashReceiptsHaveTheirOwnBlocks)
             t.y < DonationReceipt::yOf(2600, kA4))
             boxes << t.text;
     }
-    EXPECT_EQ(boxes, (QStringList{QStringLiteral("[   ]"), QStringLiteral("[X]"), QStringLiteral("[   ]"),
-                                  QStringLiteral("[   ]")}));
+    EXPECT_EQ(boxes,
+              (QStringList{QStringLiteral("[   ]"), QStringLiteral("[X]"), QStringLiteral("[   ]"),
+                           QStringLiteral("[   ]")}));
 }
 
 // --- real PDFs --------------------------------------------------------------------
@@ -222,7 +222,9 @@ std::vector<PdfLine> pdfLines(const QString &pdf)
             QStringList words;
             auto w = wordRe.globalMatch(m.captured(3));
             while (w.hasNext())
-                words << w.next().captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+                words << w.next()
+                             .captured(1)
+                             .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
                              .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
             out.push_back({words.join(QLatin1Char(' ')), m.captured(1).toDouble(), m.captured(2).toDouble(), page});
         }
@@ -292,8 +294,8 @@ protected:
         window->openBookingWindow = [this]() {
             Table &b = *dm.bookings();
             bookingState = b.state();
-            bookingFields = {b.asString(u"Empfaenger/Absender"), b.asString(u"Buchungstext"),
-                             b.asString(u"Kategorie"), b.asString(u"Betrag"), b.asString(u"Datum")};
+            bookingFields = {b.asString(u"Empfaenger/Absender"), b.asString(u"Buchungstext"), b.asString(u"Kategorie"),
+                             b.asString(u"Betrag"), b.asString(u"Datum")};
             b.cancel();
         };
     }
@@ -311,11 +313,7 @@ protected:
         m.setString(u"Ort", ort);
         ASSERT_TRUE(m.post());
     }
-    template <typename T>
-    T *w(const char *name) const
-    {
-        return Drive::child<T>(window.get(), name);
-    }
+    template<typename T> T *w(const char *name) const { return Drive::child<T>(window.get(), name); }
     QString text(const char *name) const { return w<QLineEdit>(name)->text(); }
 
     std::unique_ptr<TSpendenF> window;
@@ -329,7 +327,8 @@ TEST_F(SpendenWindowTest, TheMemberDropDownFillsTheDonor)
 {
     Drive::run(window.get(), [this]() {
         auto *member = w<QComboBox>("CBMitglied");
-        EXPECT_EQ(Drive::items(member), (QStringList{QStringLiteral("2 -  Jörg Groß"), QStringLiteral("5 -  Eva Klein")}));
+        EXPECT_EQ(Drive::items(member),
+                  (QStringList{QStringLiteral("2 -  Jörg Groß"), QStringLiteral("5 -  Eva Klein")}));
         EXPECT_EQ(text("EDatum"), QStringLiteral("10.05.2025"));
         EXPECT_TRUE(w<QCheckBox>("CBBuchungssatz")->isChecked());
         EXPECT_EQ(w<QTabWidget>("PageControl1")->tabText(w<QTabWidget>("PageControl1")->currentIndex()),
@@ -427,9 +426,9 @@ TEST_F(SpendenWindowTest, PrintingHandsTheBookingOverAndCloses)
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bookingState, Table::State::Insert);
-    EXPECT_EQ(bookingFields, (QStringList{QStringLiteral("Eva Klein"), QStringLiteral("Spende"),
-                                          QStringLiteral("Spenden"), QStringLiteral("1250,50"),
-                                          QStringLiteral("10.05.2025")}));
+    EXPECT_EQ(bookingFields,
+              (QStringList{QStringLiteral("Eva Klein"), QStringLiteral("Spende"), QStringLiteral("Spenden"),
+                           QStringLiteral("1250,50"), QStringLiteral("10.05.2025")}));
     const auto lines = pdfLines(pdf);
     for (int page = 1; page <= 3; ++page)
         EXPECT_TRUE(lineStarting(lines, QStringLiteral("Bestätigung über Geldzuwendungen/Mitgliedsbeitrag"), page));

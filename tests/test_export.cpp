@@ -123,7 +123,8 @@ protected:
     {
         const QString path = files.filePath(QStringLiteral("export.") + ExportChoices::defaultSuffix(choices.format()));
         QString error;
-        EXPECT_TRUE(ExportRun::writeCurrentView(path, members(), memberFields(numbers), choices, &error)) << error.toStdString();
+        EXPECT_TRUE(ExportRun::writeCurrentView(path, members(), memberFields(numbers), choices, &error))
+            << error.toStdString();
         return readFile(path);
     }
 
@@ -155,30 +156,62 @@ TEST_F(MemberExport, SmallExportsMatchByteForByte)
         const char *expected;
     };
     const Case cases[] = {
-        {"CSV with fields 1, 3, 4 and title line", {1, 3, 4}, choicesOf(Format::Csv), nullptr,
+        {"CSV with fields 1, 3, 4 and title line",
+         {1, 3, 4},
+         choicesOf(Format::Csv),
+         nullptr,
          "\"ID\",\"Vorname\",\"Nachname\",\r\n1,\"Anna\",\"Müller\",\r\n2,\"Bernd\",\"Schmidt\",\r\n"},
-        {"TXT with semicolon and no qualifier", {1, 3, 4}, choicesOf(Format::Txt, Separator::Semikolon, Qualifier::Keine),
-         nullptr, "ID;Vorname;Nachname;\r\n1;Anna;Müller;\r\n2;Bernd;Schmidt;\r\n"},
-        {"TXT with tabulator and apostrophes", {1, 3}, choicesOf(Format::Txt, Separator::Tabulator, Qualifier::Einfach),
-         nullptr, "'ID'\t'Vorname'\t\r\n1\t'Anna'\t\r\n2\t'Bernd'\t\r\n"},
-        {"CSV keeps comma and double quotes whatever was asked", {1, 3},
-         choicesOf(Format::Csv, Separator::Semikolon, Qualifier::Keine), nullptr,
+        {"TXT with semicolon and no qualifier",
+         {1, 3, 4},
+         choicesOf(Format::Txt, Separator::Semikolon, Qualifier::Keine),
+         nullptr,
+         "ID;Vorname;Nachname;\r\n1;Anna;Müller;\r\n2;Bernd;Schmidt;\r\n"},
+        {"TXT with tabulator and apostrophes",
+         {1, 3},
+         choicesOf(Format::Txt, Separator::Tabulator, Qualifier::Einfach),
+         nullptr,
+         "'ID'\t'Vorname'\t\r\n1\t'Anna'\t\r\n2\t'Bernd'\t\r\n"},
+        {"CSV keeps comma and double quotes whatever was asked",
+         {1, 3},
+         choicesOf(Format::Csv, Separator::Semikolon, Qualifier::Keine),
+         nullptr,
          "\"ID\",\"Vorname\",\r\n1,\"Anna\",\r\n2,\"Bernd\",\r\n"},
-        {"an empty birth date", {1, 13}, choicesOf(Format::Csv), nullptr,
+        {"an empty birth date",
+         {1, 13},
+         choicesOf(Format::Csv),
+         nullptr,
          "\"ID\",\"Geburtsdatum\",\r\n1,\"01.02.1990\",\r\n2,\"\",\r\n"},
-        {"paid this year as Wahr or Falsch, no title line", {1, 27}, choicesOf(Format::Csv, {}, {}, false), nullptr,
+        {"paid this year as Wahr or Falsch, no title line",
+         {1, 27},
+         choicesOf(Format::Csv, {}, {}, false),
+         nullptr,
          "1,\"Wahr\",\r\n2,\"Falsch\",\r\n"},
-        {"only the filtered members", {1, 4}, choicesOf(Format::Csv), "Nachname = 'schmidt'",
+        {"only the filtered members",
+         {1, 4},
+         choicesOf(Format::Csv),
+         "Nachname = 'schmidt'",
          "\"ID\",\"Nachname\",\r\n2,\"Schmidt\",\r\n"},
-        {"an empty selection: the title line only", {1, 4}, choicesOf(Format::Csv), "ID = 99",
+        {"an empty selection: the title line only",
+         {1, 4},
+         choicesOf(Format::Csv),
+         "ID = 99",
          "\"ID\",\"Nachname\",\r\n"},
         {"no field ticked: empty lines", {}, choicesOf(Format::Csv), nullptr, "\r\n\r\n\r\n"},
-        {"the captions of the title line", {5, 9, 12, 14, 26, 27}, choicesOf(Format::Txt, Separator::Semikolon, Qualifier::Keine),
-         "ID = 99", "Straße;Telefon 1;e-Mail;Eintrittsdatum;Jubiläum;Beitrag akt. bez.;\r\n"},
-        {"HTML without title row starts with an empty row", {3, 13}, choicesOf(Format::Html, {}, {}, false), nullptr,
+        {"the captions of the title line",
+         {5, 9, 12, 14, 26, 27},
+         choicesOf(Format::Txt, Separator::Semikolon, Qualifier::Keine),
+         "ID = 99",
+         "Straße;Telefon 1;e-Mail;Eintrittsdatum;Jubiläum;Beitrag akt. bez.;\r\n"},
+        {"HTML without title row starts with an empty row",
+         {3, 13},
+         choicesOf(Format::Html, {}, {}, false),
+         nullptr,
          "</TR>\r\n<TR>\r\n<td>Anna</td><td>01.02.1990</td></TR>\r\n<TR>\r\n<td>Bernd</td><td></td></TR>\r\n"
          "</Table></BODY></HTML>\r\n"},
-        {"HTML of an empty selection: the frame and the title row", {1, 5}, choicesOf(Format::Html), "ID = 99",
+        {"HTML of an empty selection: the frame and the title row",
+         {1, 5},
+         choicesOf(Format::Html),
+         "ID = 99",
          "<th>ID</th>\r\n<th>Straße</th>\r\n</TR>\r\n</Table></BODY></HTML>\r\n"},
     };
     for (const Case &c : cases) {
@@ -215,9 +248,12 @@ TEST_F(MemberExport, ARenamedFreeFieldShowsItsLabelOnTheBoxAndInTheTitleLine)
     EXPECT_EQ(fields[21].box, QStringLiteral("Abteilung"));
     EXPECT_EQ(fields[21].caption, QStringLiteral("Abteilung"));
     EXPECT_EQ(fields[22].box, QStringLiteral("Sonstiges 2"));
-    EXPECT_TRUE(exportMembers({22, 25}, choicesOf(Format::Csv)).startsWith(cp1252("\"Abteilung\",\"Trikot & Größe\",\r\n")));
+    EXPECT_TRUE(
+        exportMembers({22, 25}, choicesOf(Format::Csv)).startsWith(cp1252("\"Abteilung\",\"Trikot & Größe\",\r\n")));
     // the label is escaped in HTML like any caption
-    EXPECT_TRUE(exportMembers({25}, choicesOf(Format::Html)).contains("<th>Trikot &amp; Gr\xF6\xDF" "e</th>"));
+    EXPECT_TRUE(exportMembers({25}, choicesOf(Format::Html))
+                    .contains("<th>Trikot &amp; Gr\xF6\xDF"
+                              "e</th>"));
 }
 
 TEST_F(MemberExport, AQualifierInsideAValueIsDoubledSoTheValueReadsBackAsOneCell)
@@ -253,7 +289,8 @@ TEST_F(MemberExport, HtmlEscapesValuesSoAPublishedListCannotBeBrokenOrInjected)
 
     const QByteArray html = exportMembers({3, 4, 8}, choicesOf(Format::Html, {}, {}, false));
     EXPECT_TRUE(html.endsWith("<TR>\r\n<td>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</td>"
-                              "<td>M\xFCller &amp; S\xF6hne &#8364;</td><td>&#321;\xF3" "d&#378;</td></TR>\r\n"
+                              "<td>M\xFCller &amp; S\xF6hne &#8364;</td><td>&#321;\xF3"
+                              "d&#378;</td></TR>\r\n"
                               "</Table></BODY></HTML>\r\n"))
         << html.toStdString();
     EXPECT_EQ(HtmlWriter::escape(u"a\U0001F600b"), QStringLiteral("a&#128512;b"));
@@ -270,10 +307,11 @@ TEST_F(MemberExport, ACharacterWindows1252LacksIsNamedAndNothingIsWritten)
     writeFile(path, "alte Liste");
     QString error;
     EXPECT_FALSE(ExportRun::writeCurrentView(path, members(), memberFields({1, 4}), choicesOf(Format::Csv), &error));
-    EXPECT_EQ(error, QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: Das Zeichen „Ł“ (Datensatz 2, Feld Nachname) "
-                                    "gibt es im Zeichensatz Windows-1252 der Textdatei nicht. Bitte den Wert ändern "
-                                    "oder als HTML oder Excel exportieren.")
-                         .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(error,
+              QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: Das Zeichen „Ł“ (Datensatz 2, Feld Nachname) "
+                             "gibt es im Zeichensatz Windows-1252 der Textdatei nicht. Bitte den Wert ändern "
+                             "oder als HTML oder Excel exportieren.")
+                  .arg(QDir::toNativeSeparators(path)));
     EXPECT_EQ(readFile(path), QByteArray("alte Liste"));
     EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{QStringLiteral("mitglieder.csv")});
 }
@@ -287,11 +325,13 @@ TEST_F(ExportTest, BookingsExportTheirEightFieldsWithPlainAmounts)
     QString error;
     ASSERT_TRUE(ExportRun::writeCurrentView(path, bookings(), ExportFields::bookings(), choicesOf(Format::Csv), &error))
         << error.toStdString();
-    EXPECT_EQ(readFile(path),
-              cp1252("\"Nr.\",\"Datum\",\"Empfänger/Absender\",\"Buchungstext\",\"E/A\",\"Betrag\",\"Kategorie\",\"Bestandskonto\",\r\n"
-                     "7,\"03.04.2022\",\"Stadtwerke\",\"Strom\",\"A\",\"1234,50\",\"Energie\",\"Girokonto\",\r\n"
-                     "8,\"05.04.2022\",\"Müller\",\"Beitragszahlung 2 - 2022\",\"E\",\"12,50\",\"Beiträge\",\"Kasse\",\r\n"
-                     "9,\"06.04.2022\",\"Bank\",\"Zinsen\",\"E\",\"0,00\",\"Zinsen\",\"Girokonto\",\r\n"));
+    EXPECT_EQ(
+        readFile(path),
+        cp1252("\"Nr.\",\"Datum\",\"Empfänger/Absender\",\"Buchungstext\",\"E/"
+               "A\",\"Betrag\",\"Kategorie\",\"Bestandskonto\",\r\n"
+               "7,\"03.04.2022\",\"Stadtwerke\",\"Strom\",\"A\",\"1234,50\",\"Energie\",\"Girokonto\",\r\n"
+               "8,\"05.04.2022\",\"Müller\",\"Beitragszahlung 2 - 2022\",\"E\",\"12,50\",\"Beiträge\",\"Kasse\",\r\n"
+               "9,\"06.04.2022\",\"Bank\",\"Zinsen\",\"E\",\"0,00\",\"Zinsen\",\"Girokonto\",\r\n"));
 
     // the booking view as the evaluation leaves it: narrowed and in its order
     bookings().setFilterCaseInsensitive(true);
@@ -301,11 +341,14 @@ TEST_F(ExportTest, BookingsExportTheirEightFieldsWithPlainAmounts)
     const std::vector<ExportField> all = ExportFields::bookings();
     const std::vector<ExportField> some =
         ExportFields::ticked(all, {true, false, false, true, false, true, false, false});
-    ASSERT_TRUE(ExportRun::writeCurrentView(path, bookings(), some, choicesOf(Format::Html), &error)) << error.toStdString();
-    EXPECT_EQ(readFile(path), QByteArray(kHtmlHead) + cp1252("<th>Nr.</th>\r\n<th>Buchungstext</th>\r\n<th>Betrag</th>\r\n</TR>\r\n"
-                                                             "<TR>\r\n<td>7</td><td>Strom</td><td>1234,50</td></TR>\r\n"
-                                                             "<TR>\r\n<td>9</td><td>Zinsen</td><td>0,00</td></TR>\r\n"
-                                                             "</Table></BODY></HTML>\r\n"));
+    ASSERT_TRUE(ExportRun::writeCurrentView(path, bookings(), some, choicesOf(Format::Html), &error))
+        << error.toStdString();
+    EXPECT_EQ(readFile(path),
+              QByteArray(kHtmlHead) +
+                  cp1252("<th>Nr.</th>\r\n<th>Buchungstext</th>\r\n<th>Betrag</th>\r\n</TR>\r\n"
+                         "<TR>\r\n<td>7</td><td>Strom</td><td>1234,50</td></TR>\r\n"
+                         "<TR>\r\n<td>9</td><td>Zinsen</td><td>0,00</td></TR>\r\n"
+                         "</Table></BODY></HTML>\r\n"));
 }
 
 TEST(ExportChoicesTest, FormatsFixOrFreeSeparatorAndQualifier)
@@ -394,14 +437,15 @@ TEST_F(ExportFileFailure, AnUnwritableFolderLeavesTheOldFileAndNamesTheFile)
     Table t;
     t.setFields({FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Nachname"), 50)});
     t.setRows({{Value::integer(1), Value::text(QStringLiteral("Müller"))}});
-    const std::vector<ExportField> fields = {{QStringLiteral("ID"), QString(), QStringLiteral("ID"), true},
-                                             {QStringLiteral("Nachname"), QString(), QStringLiteral("Nachname"), false}};
+    const std::vector<ExportField> fields = {
+        {QStringLiteral("ID"), QString(), QStringLiteral("ID"), true},
+        {QStringLiteral("Nachname"), QString(), QStringLiteral("Nachname"), false}};
     for (Format f : {Format::Csv, Format::Html, Format::Excel}) {
         SCOPED_TRACE(ExportChoices::cliName(f).toStdString());
         QString error;
         EXPECT_FALSE(ExportRun::writeCurrentView(oldFile(), t, fields, choicesOf(f), &error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: ")
-                                         .arg(QDir::toNativeSeparators(oldFile()))))
+        EXPECT_TRUE(error.startsWith(
+            QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: ").arg(QDir::toNativeSeparators(oldFile()))))
             << error.toStdString();
         EXPECT_EQ(readFile(oldFile()), QByteArray("alte Liste\r\n"));
         EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mitglieder.csv")});
@@ -414,7 +458,8 @@ TEST(ExportFileTest, AMissingFolderOrAFolderInTheFilesPlaceIsNamed)
     QString error;
     const QString missing = dir.filePath(QStringLiteral("fehlt/liste.csv"));
     EXPECT_FALSE(ExportFile::write(missing, "x", &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: ").arg(QDir::toNativeSeparators(missing))))
+    EXPECT_TRUE(error.startsWith(
+        QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: ").arg(QDir::toNativeSeparators(missing))))
         << error.toStdString();
     EXPECT_FALSE(ExportFile::write(dir.path(), "x", &error));
     EXPECT_TRUE(error.contains(QStringLiteral("Ordner"))) << error.toStdString();

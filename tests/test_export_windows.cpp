@@ -152,7 +152,8 @@ TEST_F(ExportWindowTest, BoxesFollowTheVisibleColumnsAndLabelsAndTheFileIsWritte
         EXPECT_FALSE(window.isVisible());
     });
     EXPECT_EQ(files.filters, QStringList{QStringLiteral("Text-Dateien (*.txt)")});
-    EXPECT_EQ(readFile(target("liste.txt")), Cp1252::encode(QStringLiteral("ID;Nachname;\r\n1;Müller;\r\n2;Schmidt;\r\n")));
+    EXPECT_EQ(readFile(target("liste.txt")),
+              Cp1252::encode(QStringLiteral("ID;Nachname;\r\n1;Müller;\r\n2;Schmidt;\r\n")));
     EXPECT_TRUE(files.errors.isEmpty());
     EXPECT_TRUE(files.informations.isEmpty());
 
@@ -173,8 +174,8 @@ TEST_F(ExportWindowTest, AFailedExportSaysSoAndTheWindowStaysOpen)
         EXPECT_TRUE(window.isVisible());
     });
     ASSERT_EQ(files.errors.size(), 1);
-    EXPECT_TRUE(files.errors[0].startsWith(
-        QStringLiteral("Die Datei „%1“ wurde nicht geschrieben").arg(QDir::toNativeSeparators(target("fehlt/liste.csv")))))
+    EXPECT_TRUE(files.errors[0].startsWith(QStringLiteral("Die Datei „%1“ wurde nicht geschrieben")
+                                               .arg(QDir::toNativeSeparators(target("fehlt/liste.csv")))))
         << files.errors[0].toStdString();
 }
 
@@ -208,8 +209,9 @@ TEST_F(ExportWindowTest, MitgliederExportierenAddsExcelAndKeepsItsOwnChoices)
         window.fieldBoxes()[2]->setChecked(true);
         child<QPushButton>(&window, "BExportieren")->click();
     });
-    EXPECT_EQ(files.filters, (QStringList{QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("Excel-Dateien (*.xls)"),
-                                          QStringLiteral("Text-Dateien (*.txt)")}));
+    EXPECT_EQ(files.filters,
+              (QStringList{QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("Excel-Dateien (*.xls)"),
+                           QStringLiteral("Text-Dateien (*.txt)")}));
     EXPECT_EQ(readFile(target("liste.txt")), QByteArray("ID;Vorname;\r\n1;Anna;\r\n2;Anna;\r\n"));
 
     Drive::run(&window, [&]() {
@@ -276,8 +278,9 @@ TEST_F(ExportInProgram, TheMenuEntriesAndTheArrearsWindowOpenTheExports)
     SettingsStore settings(settingsPath());
     auto p = initialisedStart(settings);
     TMainForm &main = *p->mainForm;
-    for (const auto &[menu, entry] : {std::pair{"Programm", "Daten exportieren"}, std::pair{"Mitglieder", "Exportieren"},
-                                      std::pair{"Buchungen", "Buchungen exportieren"}}) {
+    for (const auto &[menu, entry] :
+         {std::pair{"Programm", "Daten exportieren"}, std::pair{"Mitglieder", "Exportieren"},
+          std::pair{"Buchungen", "Buchungen exportieren"}}) {
         QAction *a = main.action(QString::fromUtf8(menu), QString::fromUtf8(entry));
         ASSERT_TRUE(a);
         EXPECT_TRUE(a->isEnabled()) << entry;
@@ -307,8 +310,8 @@ TEST_F(ExportInProgram, TheMenuEntriesAndTheArrearsWindowOpenTheExports)
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("saeumige.csv"));
     bool exported = false;
-    Drive::whileOpen(p->beitragssaum, main.action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragssäumige anzeigen")),
-                     [&]() {
+    Drive::whileOpen(p->beitragssaum,
+                     main.action(QStringLiteral("Mitglieder"), QStringLiteral("Beitragssäumige anzeigen")), [&]() {
                          auto *button = child<QPushButton>(p->beitragssaum, "BExportieren");
                          ASSERT_TRUE(button->isEnabled());
                          QTimer::singleShot(0, p->exportF, [&]() {

@@ -129,7 +129,9 @@ TEST_F(WorkbookExport, MembersGoIntoTheSheetBuchungWithAllTheirFieldsAsText)
     for (const FieldDef &f : m.fields())
         names << f.name;
     EXPECT_EQ(r.cells[0], names);
-    const auto cell = [&](int row, const char *field) { return r.cells[size_t(row)].value(m.fieldIndex(QString::fromLatin1(field))); };
+    const auto cell = [&](int row, const char *field) {
+        return r.cells[size_t(row)].value(m.fieldIndex(QString::fromLatin1(field)));
+    };
     EXPECT_EQ(cell(1, "ID"), QStringLiteral("1"));
     EXPECT_EQ(cell(1, "Vorname"), QStringLiteral("Jürgen"));
     EXPECT_EQ(cell(1, "Nachname"), QStringLiteral("Weiß €"));
@@ -162,11 +164,13 @@ TEST_F(WorkbookExport, BookingsOfTheCurrentViewWithTheirFieldNames)
     const ReadBack r = readWorkbook(write(b));
     ASSERT_TRUE(r.opened);
     ASSERT_EQ(r.rows, 3u);
-    EXPECT_EQ(r.cells[0].mid(0, 6), (QStringList{QStringLiteral("Buchungsnummer"), QStringLiteral("Datum"),
-                                                 QStringLiteral("Empfaenger/Absender"), QStringLiteral("Buchungstext"),
-                                                 QStringLiteral("SollHaben"), QStringLiteral("Betrag")}));
-    EXPECT_EQ(r.cells[1].mid(0, 7), (QStringList{QStringLiteral("1"), QStringLiteral("01.04.2022"), QString(), QString(),
-                                                 QStringLiteral("E"), QStringLiteral("1234,50"), QStringLiteral("Beiträge")}));
+    EXPECT_EQ(
+        r.cells[0].mid(0, 6),
+        (QStringList{QStringLiteral("Buchungsnummer"), QStringLiteral("Datum"), QStringLiteral("Empfaenger/Absender"),
+                     QStringLiteral("Buchungstext"), QStringLiteral("SollHaben"), QStringLiteral("Betrag")}));
+    EXPECT_EQ(r.cells[1].mid(0, 7),
+              (QStringList{QStringLiteral("1"), QStringLiteral("01.04.2022"), QString(), QString(), QStringLiteral("E"),
+                           QStringLiteral("1234,50"), QStringLiteral("Beiträge")}));
     EXPECT_EQ(r.cells[2].value(0), QStringLiteral("3"));
     EXPECT_EQ(r.cells[2].value(5), QStringLiteral("3703,50"));
 }
@@ -235,10 +239,11 @@ TEST_F(WorkbookExport, MoreRecordsThanASheetHoldsAreRefusedBeforeAnythingIsWritt
     const QString path = files.filePath(QStringLiteral("gross.xls"));
     QString error;
     EXPECT_FALSE(ExportRun::writeCurrentView(path, t, {}, excel(), &error));
-    EXPECT_EQ(error, QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: Ein Excel-Arbeitsblatt nimmt höchstens "
-                                    "65.535 Datensätze auf, ausgewählt sind 65.536. Bitte die Auswahl eingrenzen oder "
-                                    "als CSV exportieren.")
-                         .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(error,
+              QStringLiteral("Die Datei „%1“ wurde nicht geschrieben: Ein Excel-Arbeitsblatt nimmt höchstens "
+                             "65.535 Datensätze auf, ausgewählt sind 65.536. Bitte die Auswahl eingrenzen oder "
+                             "als CSV exportieren.")
+                  .arg(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(QFile::exists(path));
 
     // one fewer fits: the last row of the sheet
@@ -264,10 +269,11 @@ TEST_F(WorkbookExport, LibreOfficeReadsTheSameCells)
     const QString path = write(t);
     QProcess p;
     p.setWorkingDirectory(files.path());
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + files.filePath(QStringLiteral("lo")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                      QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"), QStringLiteral("--outdir"),
-                      files.path(), path});
+    p.start(soffice,
+            {QStringLiteral("-env:UserInstallation=file://") + files.filePath(QStringLiteral("lo")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+             QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"), QStringLiteral("--outdir"), files.path(),
+             path});
     ASSERT_TRUE(p.waitForFinished(100000));
     QFile csv(files.filePath(QStringLiteral("export.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();

@@ -141,15 +141,19 @@ TEST(FileErrors, TableFilesNameTheFileAndTheReasonInGerman)
     QString error;
     const QString missing = dir.filePath(QStringLiteral("mitglieder20.xml"));
     EXPECT_FALSE(Datapacket::readFile(t, missing, &error));
-    EXPECT_EQ(error, QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: Die Datei oder der Ordner ist nicht vorhanden.")
-                         .arg(QDir::toNativeSeparators(missing)));
+    EXPECT_EQ(error,
+              QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: Die Datei oder der Ordner ist nicht vorhanden.")
+                  .arg(QDir::toNativeSeparators(missing)));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("buchung23.xml")));
     const QString folder = dir.filePath(QStringLiteral("buchung23.xml"));
     EXPECT_FALSE(Datapacket::readFile(t, folder, &error));
-    EXPECT_TRUE(error.endsWith(QStringLiteral("Unter diesem Namen liegt ein Ordner, keine Datei."))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("Unter diesem Namen liegt ein Ordner, keine Datei.")))
+        << error.toStdString();
     EXPECT_FALSE(Datapacket::writeFile(t, folder, &error));
-    EXPECT_EQ(error, QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner, keine Datei.")
-                         .arg(QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(error,
+              QStringLiteral(
+                  "Die Datei „%1“ kann nicht geschrieben werden: Unter diesem Namen liegt ein Ordner, keine Datei.")
+                  .arg(QDir::toNativeSeparators(folder)));
 
     // the settings store says the same
     writeBytes(dir.filePath(QStringLiteral("block")), "x");
@@ -182,8 +186,7 @@ protected:
         QFile ballast(QDir(m_mount).filePath(QStringLiteral("ballast")));
         ASSERT_TRUE(ballast.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'b');
-        while (ballast.write(block) == block.size() && ballast.flush()) {
-        }
+        while (ballast.write(block) == block.size() && ballast.flush()) {}
     }
     QTemporaryDir m_dir;
     QString m_mount;
@@ -220,7 +223,8 @@ TEST_F(FullDisk, ATableThatDoesNotFitLeavesTheOldFileWholeAndSaysTheDiskIsFull)
 
     SettingsStore settings(QDir(m_mount).filePath(QStringLiteral("einstellungen.reg")));
     EXPECT_FALSE(settings.setSort(QStringLiteral("Nachname")));
-    EXPECT_TRUE(settings.lastError().endsWith(QStringLiteral("Der Datenträger ist voll."))) << settings.lastError().toStdString();
+    EXPECT_TRUE(settings.lastError().endsWith(QStringLiteral("Der Datenträger ist voll.")))
+        << settings.lastError().toStdString();
 }
 
 TEST(FileErrors, TheCliReportsMissingFilesAndFoldersInGerman)
@@ -234,7 +238,8 @@ TEST(FileErrors, TheCliReportsMissingFilesAndFoldersInGerman)
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(QStringLiteral("kann nicht gelesen werden: "))) << err.toStdString();
-        EXPECT_TRUE(err.contains(path == missing ? QStringLiteral("nicht vorhanden") : QStringLiteral("ein Ordner, keine Datei")))
+        EXPECT_TRUE(err.contains(path == missing ? QStringLiteral("nicht vorhanden")
+                                                 : QStringLiteral("ein Ordner, keine Datei")))
             << err.toStdString();
         expectGerman(err);
     }

@@ -74,7 +74,8 @@ TEST(Filter, DialectSelectsTheRightRecords)
         fillSmallMembers(t);
         t.setFilterCaseInsensitive(c.caseInsensitive);
         QString error;
-        ASSERT_TRUE(t.setFilter(QString::fromUtf8(c.expression), &error)) << c.expression << ": " << error.toStdString();
+        ASSERT_TRUE(t.setFilter(QString::fromUtf8(c.expression), &error))
+            << c.expression << ": " << error.toStdString();
         t.setFiltered(true);
         EXPECT_EQ(sortedIds(t), c.ids) << c.expression << (c.caseInsensitive ? " (ci)" : "");
     }
@@ -212,7 +213,8 @@ TEST(Filter, ChainsOfTensOfThousandsOfOperatorsKeepTheirMeaning)
         Table t;
         fillSmallMembers(t);
         QString error;
-        ASSERT_TRUE(t.setFilter(c.expression, &error)) << c.expression.left(40).toStdString() << ": " << error.toStdString();
+        ASSERT_TRUE(t.setFilter(c.expression, &error))
+            << c.expression.left(40).toStdString() << ": " << error.toStdString();
         t.setFiltered(true);
         EXPECT_EQ(sortedIds(t), c.ids) << c.expression.left(40).toStdString();
     }

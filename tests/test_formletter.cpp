@@ -164,11 +164,12 @@ TEST_F(FormLetterTest, TheRangeBoundsMemberNumbersWhateverTheOrder)
 TEST_F(FormLetterTest, OneLetterPerMemberInOnePdf)
 {
     QTextDocument letter;
-    QTextCursor(&letter).insertText(QStringLiteral("Liebe(r) #VORNAME# #NACHNAME#,\nSie sind seit #EINTRITTDATUM# dabei."));
+    QTextCursor(&letter).insertText(
+        QStringLiteral("Liebe(r) #VORNAME# #NACHNAME#,\nSie sind seit #EINTRITTDATUM# dabei."));
     FormLetter::Run run;
     QString error;
-    ASSERT_TRUE(run.prepare(letter, *dm.members(), FormLetter::membersInRange(*dm.members(), 3, 5), dm.classes(),
-                            &error))
+    ASSERT_TRUE(
+        run.prepare(letter, *dm.members(), FormLetter::membersInRange(*dm.members(), 3, 5), dm.classes(), &error))
         << error.toStdString();
     ASSERT_EQ(run.letterCount(), 3);
     PrintJob job;
@@ -194,8 +195,8 @@ TEST_F(FormLetterTest, ALongLetterContinuesOnASecondSheetAndTheNextMemberStartsA
     for (int i = 0; i < 80; ++i)
         c.insertText(QStringLiteral("\nZeile %1").arg(i));
     FormLetter::Run run;
-    ASSERT_TRUE(run.prepare(letter, *dm.members(), FormLetter::membersInRange(*dm.members(), 3, 4), dm.classes(),
-                            nullptr));
+    ASSERT_TRUE(
+        run.prepare(letter, *dm.members(), FormLetter::membersInRange(*dm.members(), 3, 4), dm.classes(), nullptr));
     PrintJob job;
     run.attach(job);
     const QString pdf = dir.filePath(QStringLiteral("lang.pdf"));
@@ -267,7 +268,8 @@ TEST_F(SerienbriefDialogTest, ErstenBriefDruckenPrintsOneLetterForTheFirstEntry)
     QTextDocument letter;
     QTextCursor(&letter).insertText(QStringLiteral("Hallo #VORNAME#"));
     const QString pdf = dir.filePath(QStringLiteral("erster.pdf"));
-    EXPECT_TRUE(printVia(dialog, letter, true, []() {}, pdf));
+    EXPECT_TRUE(printVia(
+        dialog, letter, true, []() {}, pdf));
     const QStringList pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Hallo Zoe"))); // Adler comes first by name
@@ -340,7 +342,8 @@ TEST_F(FormLetterTest, TheEditorSavesReopensAndAsksAboutChanges)
         prompts.questionAnswers = {Prompts::Answer::Cancel};
         editor.reject();
         EXPECT_TRUE(editor.isVisible());
-        EXPECT_EQ(prompts.questions.last(), QStringLiteral("Änderungen speichern in %1?").arg(file + QStringLiteral(".rtf")));
+        EXPECT_EQ(prompts.questions.last(),
+                  QStringLiteral("Änderungen speichern in %1?").arg(file + QStringLiteral(".rtf")));
         prompts.questionAnswers = {Prompts::Answer::No};
         editor.reject();
         EXPECT_FALSE(editor.isVisible());

@@ -15,8 +15,10 @@ TEST(Grid, ModelFollowsTheTableAndFormatsGerman)
 {
     Table t;
     fillSmallMembers(t);
-    TableModel model(t, {QStringLiteral("ID"), QStringLiteral("EintrittDatum"), QStringLiteral("DTAUS"), QStringLiteral("Betrag")},
-                     {QStringLiteral("ID"), QStringLiteral("Eintrittsdatum"), QStringLiteral("DTAUS-Teilnahme"), QStringLiteral("Betrag")});
+    TableModel model(
+        t, {QStringLiteral("ID"), QStringLiteral("EintrittDatum"), QStringLiteral("DTAUS"), QStringLiteral("Betrag")},
+        {QStringLiteral("ID"), QStringLiteral("Eintrittsdatum"), QStringLiteral("DTAUS-Teilnahme"),
+         QStringLiteral("Betrag")});
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("01.03.2017"));
@@ -46,8 +48,8 @@ TEST(Grid, SelectionAndCursorFollowEachOther)
     Table t;
     fillSmallMembers(t);
     t.setIndexFieldNames(QStringLiteral("ID"));
-    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("Nachname")}, {QStringLiteral("ID"), QStringLiteral("Nachname")},
-                  QStringLiteral("BreiteTest"), {90, 120});
+    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("Nachname")},
+                  {QStringLiteral("ID"), QStringLiteral("Nachname")}, QStringLiteral("BreiteTest"), {90, 120});
     grid.show();
     t.first();
     t.next();
@@ -66,8 +68,8 @@ TEST(Grid, DefaultWidthsMakeRoomForTheTitles)
     Table t;
     fillSmallMembers(t);
     const QStringList titles = {QStringLiteral("ID"), QStringLiteral("DTAUS-Teilnahme"), QStringLiteral("Nachname")};
-    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("DTAUS"), QStringLiteral("Nachname")}, titles, QStringLiteral("BreiteTest"),
-                  {40, 40, 300});
+    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("DTAUS"), QStringLiteral("Nachname")}, titles,
+                  QStringLiteral("BreiteTest"), {40, 40, 300});
     grid.show();
     QHeaderView *header = grid.horizontalHeader();
     header->setSortIndicatorShown(true);
@@ -91,8 +93,8 @@ TEST(Grid, AClickWhileEditingGoesToTheClickedRecordThoughThePostReorders)
     Table t;
     fillSmallMembers(t);
     t.setIndexFieldNames(QStringLiteral("Nachname")); // Ähler, Meier, mülheim, Müller, Schmidt
-    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("Nachname")}, {QStringLiteral("ID"), QStringLiteral("Nachname")},
-                  QStringLiteral("BreiteTest"), {40, 120});
+    DataGrid grid(t, {QStringLiteral("ID"), QStringLiteral("Nachname")},
+                  {QStringLiteral("ID"), QStringLiteral("Nachname")}, QStringLiteral("BreiteTest"), {40, 120});
     grid.resize(400, 300);
     grid.show();
     struct Case
@@ -105,7 +107,8 @@ TEST(Grid, AClickWhileEditingGoesToTheClickedRecordThoughThePostReorders)
         SCOPED_TRACE(c.doubleClick);
         t.first();
         ASSERT_TRUE(t.edit());
-        t.setString(u"Nachname", QStringLiteral("Zander") + QString::number(c.clickedRow)); // moves to the end on posting
+        t.setString(u"Nachname",
+                    QStringLiteral("Zander") + QString::number(c.clickedRow)); // moves to the end on posting
         const QPoint at = grid.visualRect(grid.model()->index(c.clickedRow, 1)).center();
         if (c.doubleClick)
             QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
@@ -124,10 +127,10 @@ TEST(Grid, TheModelHearsOfAChangeBeforeItAndOfTheNewRecordAfterIt)
     TableModel model(t, {QStringLiteral("ID")}, {QStringLiteral("ID")});
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QStringList log;
-    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&]() {
-        log << QStringLiteral("vorher %1").arg(t.recordCount());
-    });
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&]() { log << QStringLiteral("nachher %1").arg(t.recordCount()); });
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset,
+                     [&]() { log << QStringLiteral("vorher %1").arg(t.recordCount()); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset,
+                     [&]() { log << QStringLiteral("nachher %1").arg(t.recordCount()); });
     QObject::connect(&t, &Table::currentChanged, [&](int) { log << QStringLiteral("aktuell"); });
     struct Case
     {
@@ -135,13 +138,24 @@ TEST(Grid, TheModelHearsOfAChangeBeforeItAndOfTheNewRecordAfterIt)
         std::function<void()> change;
         QStringList expected;
     } cases[] = {
-        {"filter on", [&] { ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = wahr"))); t.setFiltered(true); },
+        {"filter on",
+         [&] {
+             ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = wahr")));
+             t.setFiltered(true);
+         },
          {"vorher 5", "nachher 3", "aktuell"}},
-        {"other filter", [&] { ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = falsch"))); }, {"vorher 3", "nachher 1", "aktuell"}},
+        {"other filter",
+         [&] { ASSERT_TRUE(t.setFilter(QStringLiteral("DTAUS = falsch"))); },
+         {"vorher 3", "nachher 1", "aktuell"}},
         {"case switch", [&] { t.setFilterCaseInsensitive(true); }, {"vorher 1", "nachher 1", "aktuell"}},
         {"filter off", [&] { t.setFiltered(false); }, {"vorher 1", "nachher 5", "aktuell"}},
         {"order", [&] { t.setIndexFieldNames(QStringLiteral("ID")); }, {"vorher 5", "nachher 5", "aktuell"}},
-        {"post", [&] { ASSERT_TRUE(t.append()); t.setInteger(u"ID", 50); ASSERT_TRUE(t.post()); },
+        {"post",
+         [&] {
+             ASSERT_TRUE(t.append());
+             t.setInteger(u"ID", 50);
+             ASSERT_TRUE(t.post());
+         },
          {"vorher 5", "nachher 6", "aktuell"}},
         {"delete", [&] { ASSERT_TRUE(t.deleteRecord()); }, {"vorher 6", "nachher 5", "aktuell"}},
     };

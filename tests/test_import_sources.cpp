@@ -63,28 +63,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, DelimitedLines,
                              // the separator inside quotes stays, the quotes go
                              SplitCase{"7;\"Berg; Anna\";x", ';', '"', "7|Berg; Anna|x"},
                              // a semicolon file read with the comma is one cell a line
-                             SplitCase{"7;Berg;x", ',', 0, "7;Berg;x"},
-                             SplitCase{"7;Berg;x", ';', 0, "7|Berg|x"},
+                             SplitCase{"7;Berg;x", ',', 0, "7;Berg;x"}, SplitCase{"7;Berg;x", ';', 0, "7|Berg|x"},
                              // an exported line ends with the separator: one more, empty cell
-                             SplitCase{"\"1\",\"Anna\",", ',', '"', "1|Anna|"},
-                             SplitCase{"", ';', '"', ""},
-                             SplitCase{"ohne Trenner", ';', 0, "ohne Trenner"},
-                             SplitCase{";;", ';', 0, "||"},
+                             SplitCase{"\"1\",\"Anna\",", ',', '"', "1|Anna|"}, SplitCase{"", ';', '"', ""},
+                             SplitCase{"ohne Trenner", ';', 0, "ohne Trenner"}, SplitCase{";;", ';', 0, "||"},
                              // without qualifier quotes are ordinary characters
                              SplitCase{"\"a;b\";c", ';', 0, "\"a|b\"|c"},
                              // doubled qualifiers inside a qualified cell stand for one
-                             SplitCase{"\"O\"\"Brien\";1", ';', '"', "O\"Brien|1"},
-                             SplitCase{"\"\";x", ';', '"', "|x"},
+                             SplitCase{"\"O\"\"Brien\";1", ';', '"', "O\"Brien|1"}, SplitCase{"\"\";x", ';', '"', "|x"},
                              SplitCase{"'Berg, Anna','x'", ',', '\'', "Berg, Anna|x"},
                              SplitCase{"a\tb c\td", '\t', '"', "a|b c|d"},
                              // a qualifier in the middle of a cell still switches
                              SplitCase{"ab\"c;d\"e;f", ';', '"', "abc;de|f"}),
-                         [](const ::testing::TestParamInfo<SplitCase> &info) { return "Fall" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<SplitCase> &info) {
+                             return "Fall" + std::to_string(info.index);
+                         });
 
 TEST(DelimitedReader, ReadsWindows1252LinesRaggedRowsAndBothLineEnds)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("m.csv"), QByteArray("ID;Name;Ort\r\n1;M\xfcller\n\r\n2;\x80uro;Bonn;extra\r\n"));
+    const QString path =
+        writeFile(dir, QStringLiteral("m.csv"), QByteArray("ID;Name;Ort\r\n1;M\xfcller\n\r\n2;\x80uro;Bonn;extra\r\n"));
     ImportGrid grid;
     QString error;
     ASSERT_TRUE(DelimitedReader::readFile(path, QLatin1Char(';'), QChar(), &grid, &error)) << error.toStdString();
@@ -109,7 +108,8 @@ TEST(DelimitedReader, AFileThatCannotBeOpenedNamesItAndKeepsTheGrid)
 
 TEST(PlainSplitter, SplitsAtEverySeparatorAndKeepsQuotes)
 {
-    EXPECT_EQ(joined(PlainSplitter::splitLine(u"\"Berg; Anna\";x", QLatin1Char(';'))), QStringLiteral("\"Berg| Anna\"|x"));
+    EXPECT_EQ(joined(PlainSplitter::splitLine(u"\"Berg; Anna\";x", QLatin1Char(';'))),
+              QStringLiteral("\"Berg| Anna\"|x"));
     const ImportGrid grid = PlainSplitter::parse({QStringLiteral("a;b;c;d;e"), QStringLiteral("f")}, QLatin1Char(';'));
     EXPECT_EQ(grid.width, 5);
     EXPECT_EQ(grid.records[0].size(), 5);
@@ -260,7 +260,8 @@ TEST(DatabaseSource, AFileThatIsNoDatabaseGivesAMessageNotACrash)
     tables.clear();
     EXPECT_FALSE(WizardSource::read(text, &tables, &table, QLatin1Char(';'), &grid, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Accessdatei konnte nicht gefunden werden"))) << error.toStdString();
-    EXPECT_FALSE(WizardSource::read(dir.filePath(QStringLiteral("fehlt.csv")), &tables, &table, QLatin1Char(';'), &grid, &error));
+    EXPECT_FALSE(WizardSource::read(dir.filePath(QStringLiteral("fehlt.csv")), &tables, &table, QLatin1Char(';'), &grid,
+                                    &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Quelldatei konnte nicht gefunden werden"))) << error.toStdString();
 }
 

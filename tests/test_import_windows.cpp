@@ -67,7 +67,7 @@ TEST_F(ImportWindows, CsvImportReadsAssignsClearsAndImports)
     Drive::child<QRadioButton>(&window, "RBSemikolon")->click();
     Drive::child<QRadioButton>(&window, "RBAnfuehrung")->click();
     ASSERT_EQ(preview->model()->columnCount(), 5); // the trailing separator adds an empty column
-    EXPECT_EQ(preview->model()->rowCount(), 2);    // the title line is the heading
+    EXPECT_EQ(preview->model()->rowCount(), 2); // the title line is the heading
     EXPECT_EQ(preview->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Vorname"));
     EXPECT_EQ(preview->model()->index(0, 2).data().toString(), QStringLiteral("Berg; Anna"));
     Drive::child<QCheckBox>(&window, "CBTitelzeile")->setChecked(false);
@@ -82,9 +82,9 @@ TEST_F(ImportWindows, CsvImportReadsAssignsClearsAndImports)
     ASSERT_EQ(right->rowCount(), 5);
     EXPECT_EQ(right->item(2, 0)->text(), QStringLiteral("Nachname"));
     EXPECT_EQ(right->item(2, 1)->text(), QStringLiteral("Berg; Anna"));
-    pick(left, 0, right, 0, arrow);  // ID
-    pick(left, 2, right, 1, arrow);  // Vorname
-    pick(left, 3, right, 2, arrow);  // Nachname
+    pick(left, 0, right, 0, arrow); // ID
+    pick(left, 2, right, 1, arrow); // Vorname
+    pick(left, 3, right, 2, arrow); // Nachname
     pick(left, 21, right, 3, arrow); // Beitragsklasse
     EXPECT_EQ(left->item(3, 1)->text(), QStringLiteral("Nachname"));
     EXPECT_EQ(left->item(3, 2)->text(), QStringLiteral("Berg; Anna"));
@@ -210,9 +210,7 @@ TEST_F(ImportMenu, BothEntriesAndTheToolButtonOpenTheirWindows)
     auto *tool = program->mainForm->findChild<QAction *>(QStringLiteral("Werkzeug/Programm/Daten importieren"));
     ASSERT_TRUE(tool);
     EXPECT_TRUE(tool->isEnabled());
-    Drive::whileOpen(program->wizzard, tool, [&]() {
-        EXPECT_EQ(QApplication::activeModalWidget(), program->wizzard);
-    });
+    Drive::whileOpen(program->wizzard, tool, [&]() { EXPECT_EQ(QApplication::activeModalWidget(), program->wizzard); });
     bool sawCsv = false;
     QTimer::singleShot(0, [&]() {
         auto *w = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -234,7 +232,8 @@ TEST_F(ImportMenu, FixtureWorkbookDatabaseAndCsvLandInTheMemberGrid)
     TWizzardF *wizard = program->wizzard;
     DataGrid *grid = program->mainForm->memberGrid();
     ASSERT_EQ(grid->model()->rowCount(), 0);
-    const auto runWizard = [&](const QString &path, const QString &table, const std::vector<std::pair<int, int>> &pairs) {
+    const auto runWizard = [&](const QString &path, const QString &table,
+                               const std::vector<std::pair<int, int>> &pairs) {
         Drive::whileOpen(wizard, wizardEntry, [&]() {
             prompts.fileAnswers.push_back(path);
             Drive::child<QPushButton>(wizard, "BDurchsuchen")->click();

@@ -1,8 +1,8 @@
 // The treasurer's road through the whole program: a donation receipt for a
 // member, booked; a letter with placeholders, saved, reopened and printed for
 // a range of members into one PDF.
-#include "ProgramFixture.h"
 #include "Printers.h"
+#include "ProgramFixture.h"
 #include "WindowDriver.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
@@ -49,8 +49,7 @@ protected:
     }
 
     // Runs body on the modal window that is active once the event loop turns.
-    template <typename T>
-    void onModal(QObject *context, const std::function<void(T *)> &body)
+    template<typename T> void onModal(QObject *context, const std::function<void(T *)> &body)
     {
         QTimer::singleShot(0, context, [body]() {
             auto *w = qobject_cast<T *>(QApplication::activeModalWidget());

@@ -123,15 +123,16 @@ TEST(MailMessage, MailboxDateAndAddresses)
         QStringList addresses;
     } splits[] = {
         {QStringLiteral("a@b.de"), {QStringLiteral("a@b.de")}},
-        {QStringLiteral(" a@b.de, c@d.de ;e@f.de,"), {QStringLiteral("a@b.de"), QStringLiteral("c@d.de"), QStringLiteral("e@f.de")}},
+        {QStringLiteral(" a@b.de, c@d.de ;e@f.de,"),
+         {QStringLiteral("a@b.de"), QStringLiteral("c@d.de"), QStringLiteral("e@f.de")}},
         {QStringLiteral(" , "), {}},
     };
     for (const auto &c : splits)
         EXPECT_EQ(MailText::splitAddresses(c.field), c.addresses) << c.field.toStdString();
     for (const char *good : {"a@b.de", "vorname.nachname+verein@example.org", "müller@beispiel.de"})
         EXPECT_TRUE(MailText::isUsableAddress(QString::fromUtf8(good))) << good;
-    for (const char *bad : {"", "ab.de", "@b.de", "a@", "a@b@c.de", "a b@c.de", "a@b.de>\r\nRCPT TO:<x@y.de",
-                            "<a@b.de>", "\"a\"@b.de"})
+    for (const char *bad :
+         {"", "ab.de", "@b.de", "a@", "a@b@c.de", "a b@c.de", "a@b.de>\r\nRCPT TO:<x@y.de", "<a@b.de>", "\"a\"@b.de"})
         EXPECT_FALSE(MailText::isUsableAddress(QString::fromUtf8(bad))) << bad;
 }
 
@@ -241,7 +242,8 @@ TEST(MailSettings, PasswordIsStoredScrambledAndReadBackPlain)
     // regedit's UTF-16LE with its mark
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.startsWith("\xff\xfe"));
-    const QString file = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString file =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     EXPECT_FALSE(file.contains(QStringLiteral("Geheim-Wort-42")));
     EXPECT_TRUE(file.contains(MailSettings::scramble(QStringLiteral("Geheim-Wort-42"))));
     EXPECT_TRUE(file.contains(QStringLiteral("smtp.verein.de:587")));

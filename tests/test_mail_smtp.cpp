@@ -80,11 +80,11 @@ TEST(MailSmtp, NewsletterReachesThePlainServerWithLoginAndRefusalsReachTheErrorL
     };
     Newsletter::Options options;
     options.pauseMs = 0;
-    const Newsletter::Outcome out =
-        Newsletter::run(members, settingsFor(server.address()), kLetter, smtp(), options);
-    EXPECT_EQ(out.errors, QStringList({QStringLiteral("Bernd Adler: Keine E-Mail-Adresse angegeben"),
-                                       QStringLiteral("Dieter Brandt: Übertragungsfehler, wahrscheinlich "
-                                                      "E-Mail-Adresse fehlerhaft")}));
+    const Newsletter::Outcome out = Newsletter::run(members, settingsFor(server.address()), kLetter, smtp(), options);
+    EXPECT_EQ(out.errors,
+              QStringList({QStringLiteral("Bernd Adler: Keine E-Mail-Adresse angegeben"),
+                           QStringLiteral("Dieter Brandt: Übertragungsfehler, wahrscheinlich "
+                                          "E-Mail-Adresse fehlerhaft")}));
     EXPECT_EQ(out.sentTo, QStringList({QStringLiteral("Anna Berg"), QStringLiteral("Carla Zeller")}));
     EXPECT_FALSE(out.stopped);
 
@@ -94,8 +94,7 @@ TEST(MailSmtp, NewsletterReachesThePlainServerWithLoginAndRefusalsReachTheErrorL
     EXPECT_EQ(strings(anna[QStringLiteral("rcpt_tos")]), QStringList{QStringLiteral("anna@example.org")});
     EXPECT_EQ(strings(carla[QStringLiteral("rcpt_tos")]),
               QStringList({QStringLiteral("carla@example.org"), QStringLiteral("eltern.zeller@example.org")}));
-    EXPECT_EQ(carla[QStringLiteral("to")].toString(),
-              QStringLiteral("carla@example.org, eltern.zeller@example.org"));
+    EXPECT_EQ(carla[QStringLiteral("to")].toString(), QStringLiteral("carla@example.org, eltern.zeller@example.org"));
     for (const QJsonObject &m : {anna, carla}) {
         EXPECT_EQ(m[QStringLiteral("mail_from")].toString(), QStringLiteral("kasse@verein.example"));
         EXPECT_EQ(m[QStringLiteral("subject")].toString(), kLetter.subject);
@@ -125,8 +124,9 @@ TEST(MailSmtp, RefusedRecipientIsARefusalWithTheServersCode)
     EXPECT_EQ(Newsletter::sendOne(client, where,
                                   Newsletter::message(s, kLetter, {QStringLiteral("refuse@example.org")}), &error),
               SendResult::Refused);
-    EXPECT_EQ(error, QStringLiteral("Der E-Mail-Server hat die Nachricht oder einen Empfänger abgelehnt "
-                                    "(Antwort des Servers: 550)"));
+    EXPECT_EQ(error,
+              QStringLiteral("Der E-Mail-Server hat die Nachricht oder einen Empfänger abgelehnt "
+                             "(Antwort des Servers: 550)"));
     EXPECT_TRUE(server.drain().isEmpty());
 }
 
@@ -213,7 +213,8 @@ TEST(MailSmtp, ServerThatIsNotThereEndsTheRunAfterThreeFailuresWithASummary)
         Newsletter::run(members, settingsFor(QStringLiteral("127.0.0.1:%1").arg(port)), kLetter, smtp(), options);
     EXPECT_TRUE(out.stopped);
     ASSERT_EQ(out.errors.size(), 5);
-    EXPECT_TRUE(out.errors[0].startsWith(QStringLiteral("Mitglied 1: nicht gesendet, Keine Verbindung zum E-Mail-Server")))
+    EXPECT_TRUE(
+        out.errors[0].startsWith(QStringLiteral("Mitglied 1: nicht gesendet, Keine Verbindung zum E-Mail-Server")))
         << out.errors[0].toStdString();
     EXPECT_EQ(out.errors[4], QStringLiteral("Mitglied 5: nicht gesendet, Versand beendet"));
     const QString summary = Newsletter::summary(out);

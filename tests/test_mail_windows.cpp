@@ -23,8 +23,7 @@
 
 namespace {
 
-template <typename T>
-T *w(QWidget *in, const char *name)
+template<typename T> T *w(QWidget *in, const char *name)
 {
     return Drive::child<T>(in, name);
 }
@@ -177,7 +176,8 @@ TEST_F(NewsletterWindowTest, TestMessageGoesOnlyToTheSender)
     mail.failConnections(1);
     whileOpen([&]() { click("BTest"); });
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_TRUE(prompts.errors[0].startsWith(QStringLiteral("E-Mail nicht versandt"))) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(prompts.errors[0].startsWith(QStringLiteral("E-Mail nicht versandt")))
+        << prompts.errors[0].toStdString();
 }
 
 TEST_F(NewsletterWindowTest, RunSendsToTheSelectionInOrderAndSummarisesTheErrors)
@@ -187,9 +187,9 @@ TEST_F(NewsletterWindowTest, RunSendsToTheSelectionInOrderAndSummarisesTheErrors
         write(QStringLiteral("Sommerfest"), QStringLiteral("Liebe Mitglieder,\nbis bald"));
         click("BAlleSenden");
     });
-    EXPECT_EQ(recipients(), QStringList({QStringLiteral("anna@example.org"),
-                                         QStringLiteral("carla@example.org+eltern@example.org"),
-                                         QStringLiteral("eva@example.org")}));
+    EXPECT_EQ(recipients(),
+              QStringList({QStringLiteral("anna@example.org"), QStringLiteral("carla@example.org+eltern@example.org"),
+                           QStringLiteral("eva@example.org")}));
     for (const auto &s : mail.sent()) {
         EXPECT_EQ(s.message.subject, QStringLiteral("Sommerfest"));
         EXPECT_EQ(s.message.body, QStringLiteral("Liebe Mitglieder,\nbis bald"));
@@ -197,9 +197,10 @@ TEST_F(NewsletterWindowTest, RunSendsToTheSelectionInOrderAndSummarisesTheErrors
     EXPECT_EQ(mail.connections(), 4); // one each, the refused one too
     EXPECT_EQ(mail.disconnects(), 4);
     ASSERT_EQ(summaries.size(), 1);
-    EXPECT_EQ(summaries[0], QStringLiteral("5 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
-                                           "Bernd Adler: Keine E-Mail-Adresse angegeben\n"
-                                           "Dieter Brandt: Übertragungsfehler, wahrscheinlich E-Mail-Adresse fehlerhaft"));
+    EXPECT_EQ(summaries[0],
+              QStringLiteral("5 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
+                             "Bernd Adler: Keine E-Mail-Adresse angegeben\n"
+                             "Dieter Brandt: Übertragungsfehler, wahrscheinlich E-Mail-Adresse fehlerhaft"));
 
     // a filtered selection without errors ends with "keine"
     Table &t = *dm.ClientDataSet1;
@@ -224,9 +225,9 @@ TEST_F(NewsletterWindowTest, CancelEndsAfterTheCurrentMessageAndTheSummaryNamesW
         QMetaObject::invokeMethod(
             &window,
             [&]() {
-                progressShown = w<QProgressBar>(&window, "ProgressBar1")->isVisible()
-                                && w<QPushButton>(&window, "BAbbrechen")->isVisible()
-                                && !w<QPushButton>(&window, "BAlleSenden")->isEnabled();
+                progressShown = w<QProgressBar>(&window, "ProgressBar1")->isVisible() &&
+                    w<QPushButton>(&window, "BAbbrechen")->isVisible() &&
+                    !w<QPushButton>(&window, "BAlleSenden")->isEnabled();
                 progressValue = w<QProgressBar>(&window, "ProgressBar1")->value();
                 click("BAbbrechen");
                 cancelled.set_value();
@@ -242,8 +243,9 @@ TEST_F(NewsletterWindowTest, CancelEndsAfterTheCurrentMessageAndTheSummaryNamesW
     });
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(progressValue, 2); // Anna and Bernd done
-    EXPECT_EQ(recipients(), QStringList({QStringLiteral("anna@example.org"),
-                                         QStringLiteral("carla@example.org+eltern@example.org")}));
+    EXPECT_EQ(
+        recipients(),
+        QStringList({QStringLiteral("anna@example.org"), QStringLiteral("carla@example.org+eltern@example.org")}));
     ASSERT_EQ(summaries.size(), 1);
     EXPECT_EQ(summaries[0],
               QStringLiteral("5 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
@@ -266,10 +268,11 @@ TEST_F(NewsletterWindowTest, ConnectionLostMidRunIsRecordedAndTheRunGoesOn)
     });
     EXPECT_EQ(recipients(), QStringList({QStringLiteral("anna@example.org"), QStringLiteral("eva@example.org")}));
     ASSERT_EQ(summaries.size(), 1);
-    EXPECT_EQ(summaries[0], QStringLiteral("5 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
-                                           "Bernd Adler: Keine E-Mail-Adresse angegeben\n"
-                                           "Carla Zeller: nicht gesendet, Keine Verbindung zum E-Mail-Server\n"
-                                           "Dieter Brandt: nicht gesendet, Keine Verbindung zum E-Mail-Server"));
+    EXPECT_EQ(summaries[0],
+              QStringLiteral("5 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
+                             "Bernd Adler: Keine E-Mail-Adresse angegeben\n"
+                             "Carla Zeller: nicht gesendet, Keine Verbindung zum E-Mail-Server\n"
+                             "Dieter Brandt: nicht gesendet, Keine Verbindung zum E-Mail-Server"));
 }
 
 TEST_F(NewsletterWindowTest, SummaryWindowShowsTheTextReadOnly)
@@ -396,13 +399,15 @@ TEST_F(NewsletterInProgramTest, NewsletterReachesTheSelectionThroughALocalServer
     });
     p->mainForm->action(QStringLiteral("E-Mail und Textverarbeitung"), QStringLiteral("E-Mail-Newsletter versenden"))
         ->trigger();
-    EXPECT_EQ(summary, QStringLiteral("4 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
-                                      "Mitglied 2: Keine E-Mail-Adresse angegeben\n"
-                                      "Mitglied 4: Übertragungsfehler, wahrscheinlich E-Mail-Adresse fehlerhaft"));
+    EXPECT_EQ(summary,
+              QStringLiteral("4 Mitglieder ausgewählt.\n\nFehler bei folgenden Mitgliedern: \n\n"
+                             "Mitglied 2: Keine E-Mail-Adresse angegeben\n"
+                             "Mitglied 4: Übertragungsfehler, wahrscheinlich E-Mail-Adresse fehlerhaft"));
     QStringList got;
     for (int i = 0; i < 2; ++i)
         got << server.nextMessage()[QStringLiteral("rcpt_tos")].toArray().first().toString();
     EXPECT_EQ(got, QStringList({QStringLiteral("eins@example.org"), QStringLiteral("drei@example.org")}));
-    EXPECT_EQ(prompts.informations.first(), QStringLiteral("E-Mail-Versand wird gestartet, 100 E-Mails dauern ca. 1 "
-                                                           "Minute. Nach Abschluss erhalten Sie eine Nachricht"));
+    EXPECT_EQ(prompts.informations.first(),
+              QStringLiteral("E-Mail-Versand wird gestartet, 100 E-Mails dauern ca. 1 "
+                             "Minute. Nach Abschluss erhalten Sie eine Nachricht"));
 }

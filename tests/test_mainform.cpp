@@ -1,7 +1,7 @@
 // The main window driven offscreen: start-up, menus, deleting, timer, closing.
+#include "Printers.h"
 #include "ProgramFixture.h"
 #include "ScopedClock.h"
-#include "Printers.h"
 #include "ScriptedPrompts.h"
 #include "core/Clock.h"
 #include "core/Datapacket.h"
@@ -9,31 +9,31 @@
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
+#include "ui/Program.h"
 #include "ui/TBeitragBuchenF.h"
 #include "ui/TBeitragsklassenF.h"
 #include "ui/TBeitragssaumF.h"
 #include "ui/TBestandskontenF.h"
 #include "ui/TBuchungF.h"
 #include "ui/TDatenEingebenF.h"
-#include "ui/Program.h"
 #include "ui/TMainForm.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TableModel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QRadioButton>
-#include <QComboBox>
-#include <QDialog>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,16 +64,17 @@ TEST_F(MainFormTest, FirstStartCreatesTheTablesAsksForARestartAndTheSecondShowsE
     {
         auto p = start(settings);
         EXPECT_TRUE(QDir(folder).exists());
-        EXPECT_EQ(prompts.informations,
-                  QStringList({QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!")}));
+        EXPECT_EQ(
+            prompts.informations,
+            QStringList({QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!")}));
         EXPECT_TRUE(p->mainForm->endRequested());
         QCoreApplication::processEvents();
         EXPECT_EQ(endSignals, 1);
         QString error;
         ASSERT_TRUE(p->finish(&error)) << error.toStdString();
     }
-    for (const char *f : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml", "mitglieder18.xml", "plz.xml",
-                          "blz.asc"})
+    for (const char *f : {"mitglieder20.xml", "buchung23.xml", "betrag2.xml", "beitragsklassen.xml", "mitglieder18.xml",
+                          "plz.xml", "blz.asc"})
         EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QString::fromLatin1(f)))) << f;
     EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau")}));
     EXPECT_EQ(settings.s(1), QStringLiteral("Sonstiges 1"));
@@ -175,7 +176,8 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
             continue;
         const QString entry = tool->objectName().section(QLatin1Char('/'), 1);
         SCOPED_TRACE(entry.toStdString());
-        QAction *target = p->mainForm->action(entry.section(QLatin1Char('/'), 0, 0), entry.section(QLatin1Char('/'), 1));
+        QAction *target =
+            p->mainForm->action(entry.section(QLatin1Char('/'), 0, 0), entry.section(QLatin1Char('/'), 1));
         ASSERT_TRUE(target);
         EXPECT_FALSE(tool->toolTip().isEmpty());
         EXPECT_EQ(tool->isEnabled(), target->isEnabled());
@@ -189,13 +191,14 @@ TEST_F(MainFormTest, EveryWorkingEntryOpensItsWindowAndItsToolButtonFollowsIt)
         }
     }
     reached.sort();
-    EXPECT_EQ(reached, QStringList({QStringLiteral("Buchungen/Bearbeiten"), QStringLiteral("Buchungen/Neu"),
-                                    QStringLiteral("Mitglieder/Auswerten / Suchen / Filtern"),
-                                    QStringLiteral("Mitglieder/Bearbeiten"), QStringLiteral("Mitglieder/Beitragssäumige anzeigen"),
-                                    QStringLiteral("Mitglieder/Geburtstage und Jubiläen anzeigen"),
-                                    QStringLiteral("Mitglieder/Neu"), QStringLiteral("Mitglieder/Sammellöschen"),
-                                    QStringLiteral("Programm/Daten importieren"),
-                                    QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
+    EXPECT_EQ(
+        reached,
+        QStringList({QStringLiteral("Buchungen/Bearbeiten"), QStringLiteral("Buchungen/Neu"),
+                     QStringLiteral("Mitglieder/Auswerten / Suchen / Filtern"), QStringLiteral("Mitglieder/Bearbeiten"),
+                     QStringLiteral("Mitglieder/Beitragssäumige anzeigen"),
+                     QStringLiteral("Mitglieder/Geburtstage und Jubiläen anzeigen"), QStringLiteral("Mitglieder/Neu"),
+                     QStringLiteral("Mitglieder/Sammellöschen"), QStringLiteral("Programm/Daten importieren"),
+                     QStringLiteral("Programm/Spalten anpassen (Mitglieder)")}));
 }
 
 TEST_F(MainFormTest, DeletingAMemberAsksByNameFirst)
@@ -209,8 +212,9 @@ TEST_F(MainFormTest, DeletingAMemberAsksByNameFirst)
     ASSERT_TRUE(m.post());
     QMenu *menu = p->mainForm->memberGrid()->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
     ASSERT_TRUE(menu);
-    EXPECT_EQ(entries(menu), QStringList({QStringLiteral("Spalten anpassen"), QStringLiteral("-"),
-                                          QStringLiteral("Mitglied bearbeiten"), QStringLiteral("Mitglied löschen")}));
+    EXPECT_EQ(entries(menu),
+              QStringList({QStringLiteral("Spalten anpassen"), QStringLiteral("-"),
+                           QStringLiteral("Mitglied bearbeiten"), QStringLiteral("Mitglied löschen")}));
     QAction *del = menu->actions().at(3);
     prompts.confirmAnswers = {false, true};
     del->trigger();
@@ -306,7 +310,8 @@ TEST_F(MainFormTest, AnUnreadableTableIsReportedAndNotOverwritten)
     prompts.informations.clear();
     auto p = start(settings);
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("mitglieder20.xml"))) << prompts.errors.first().toStdString();
+    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("mitglieder20.xml")))
+        << prompts.errors.first().toStdString();
     EXPECT_FALSE(p->mainForm->endRequested());
     p->mainForm->saveTimerTick();
     p->mainForm->close();
@@ -406,7 +411,8 @@ TEST_F(MainFormTest, AnUnreadableMemberTableLeavesEveryOtherTableFileAsItWas)
         prompts.errors.clear();
         auto p = start(settings);
         ASSERT_EQ(prompts.errors.size(), 1);
-        EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("mitglieder20.xml"))) << prompts.errors.first().toStdString();
+        EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("mitglieder20.xml")))
+            << prompts.errors.first().toStdString();
         EXPECT_FALSE(p->mainForm->endRequested());
         // the other tables are there to work with
         EXPECT_EQ(p->mainForm->bookingGrid()->model()->rowCount(), 2);
@@ -448,7 +454,8 @@ TEST_F(MainFormTest, AnUnusableDataFolderIsNamedOnceAndNoOtherFolderIsTaken)
     } cases[] = {
         {"below a file", file + QStringLiteral("/share"), file + QStringLiteral("/share/Gildora 2012"),
          "kann nicht angelegt werden: Ein Teil des Pfades ist kein Ordner"},
-        {"a file in its place", m_home.path(), folder, "kann nicht benutzt werden: Ein Teil des Pfades ist kein Ordner"},
+        {"a file in its place", m_home.path(), folder,
+         "kann nicht benutzt werden: Ein Teil des Pfades ist kein Ordner"},
     };
     {
         QFile f(folder);
@@ -463,8 +470,9 @@ TEST_F(MainFormTest, AnUnusableDataFolderIsNamedOnceAndNoOtherFolderIsTaken)
         {
             auto p = start(settings);
             ASSERT_EQ(prompts.errors.size(), 1);
-            EXPECT_EQ(prompts.errors.first(), QStringLiteral("Der Datenordner „%1“ %2, sondern eine Datei.\nGildora wird beendet.")
-                                                  .arg(QDir::toNativeSeparators(c.folder), QString::fromUtf8(c.reason)));
+            EXPECT_EQ(prompts.errors.first(),
+                      QStringLiteral("Der Datenordner „%1“ %2, sondern eine Datei.\nGildora wird beendet.")
+                          .arg(QDir::toNativeSeparators(c.folder), QString::fromUtf8(c.reason)));
             EXPECT_TRUE(prompts.informations.isEmpty()) << prompts.informations.join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(p->mainForm->endRequested());
             QCoreApplication::processEvents();
@@ -506,7 +514,8 @@ TEST_F(MainFormTest, VisibleColumnsWindowHidesColumnsAndKeepsLabelsOnCancel)
     EXPECT_TRUE(p->mainForm->memberGrid()->isColumnHidden(28));
     EXPECT_FALSE(p->mainForm->memberGrid()->isColumnHidden(27));
     EXPECT_EQ(settings.s(2), QStringLiteral("Instrument"));
-    EXPECT_EQ(p->mainForm->memberGrid()->model()->headerData(24, Qt::Horizontal).toString(), QStringLiteral("Instrument"));
+    EXPECT_EQ(p->mainForm->memberGrid()->model()->headerData(24, Qt::Horizontal).toString(),
+              QStringLiteral("Instrument"));
 
     // cancel: the mask stays, the labels are still taken
     QTimer::singleShot(0, w, [&]() {
@@ -543,11 +552,15 @@ TEST_F(MainFormTest, EveryHelpButtonLooksForTheManual)
     SettingsStore settings(settingsPath());
     Program p(settings, prompts);
     const std::pair<const char *, QWidget *> windows[] = {
-        {"Mitglieder eingeben/ändern", p.datenEingeben}, {"Beitragsklassen", p.beitragsklassen},
-        {"Mitgliedsbeitrag buchen", p.beitragBuchen},   {"Beitragssäumige anzeigen", p.beitragssaum},
-        {"Bestandskonten", p.bestandskonten},           {"Anzuzeigende Spalten", p.zellenZeigen},
+        {"Mitglieder eingeben/ändern", p.datenEingeben},
+        {"Beitragsklassen", p.beitragsklassen},
+        {"Mitgliedsbeitrag buchen", p.beitragBuchen},
+        {"Beitragssäumige anzeigen", p.beitragssaum},
+        {"Bestandskonten", p.bestandskonten},
+        {"Anzuzeigende Spalten", p.zellenZeigen},
     };
-    const QString manual = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
+    const QString manual =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
     for (const auto &[title, window] : windows) {
         SCOPED_TRACE(title);
         prompts.errors.clear();
@@ -557,7 +570,8 @@ TEST_F(MainFormTest, EveryHelpButtonLooksForTheManual)
         EXPECT_FALSE(help->isDefault() || help->autoDefault());
         help->click();
         ASSERT_EQ(prompts.errors.size(), 1);
-        EXPECT_TRUE(prompts.errors.first().contains(QDir::toNativeSeparators(manual))) << prompts.errors.first().toStdString();
+        EXPECT_TRUE(prompts.errors.first().contains(QDir::toNativeSeparators(manual)))
+            << prompts.errors.first().toStdString();
         EXPECT_TRUE(prompts.opened.isEmpty());
     }
 }
@@ -596,7 +610,10 @@ TEST(ColumnWidths, RestoreStopsAtTheFirstValueItCannotRead)
     settings.writeColumnWidth(QStringLiteral("BreiteMain"), QStringLiteral("Anrede"), 40);
     settings.writeColumnWidth(QStringLiteral("BreiteMain"), QStringLiteral("Nachname"), 50); // after the gap: not used
     settings.writeColumnWidth(QStringLiteral("BreiteMainB"), QStringLiteral("Nr."), 60);
-    GridWidths members{QStringLiteral("BreiteMain"), {QStringLiteral("ID"), QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Nachname")}, {1, 2, 3, 4}};
+    GridWidths members{
+        QStringLiteral("BreiteMain"),
+        {QStringLiteral("ID"), QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Nachname")},
+        {1, 2, 3, 4}};
     GridWidths bookings{QStringLiteral("BreiteMainB"), {QStringLiteral("Nr.")}, {5}};
     ColumnWidths::restore(settings, {&members, &bookings});
     EXPECT_EQ(members.widths, std::vector<int>({30, 40, 3, 4}));
@@ -614,14 +631,18 @@ TEST(ColumnWidths, RestoreStopsAtTheFirstValueItCannotRead)
 TEST(ColumnMask, MovingTitlesSetsAndClearsTheirBits)
 {
     const QStringList titles = MemberColumns::defaultTitles();
-    qint32 mask = ColumnMask::hide(MemberColumns::kAllVisible, {QStringLiteral("Beitrag akt. bez."), QStringLiteral("ID")}, titles);
+    qint32 mask = ColumnMask::hide(MemberColumns::kAllVisible,
+                                   {QStringLiteral("Beitrag akt. bez."), QStringLiteral("ID")}, titles);
     EXPECT_EQ(mask, MemberColumns::kAllVisible - (1 << 28) - 1);
-    EXPECT_EQ(ColumnMask::hiddenTitles(mask, titles), QStringList({QStringLiteral("ID"), QStringLiteral("Beitrag akt. bez.")}));
+    EXPECT_EQ(ColumnMask::hiddenTitles(mask, titles),
+              QStringList({QStringLiteral("ID"), QStringLiteral("Beitrag akt. bez.")}));
     // a title shown twice (a label named like another column) only sets bits, never carries
     QStringList doubled = titles;
     doubled[23] = QStringLiteral("Vorname");
-    EXPECT_EQ(ColumnMask::show(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled), MemberColumns::kAllVisible);
-    EXPECT_EQ(ColumnMask::hide(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled), MemberColumns::kAllVisible - 4);
+    EXPECT_EQ(ColumnMask::show(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled),
+              MemberColumns::kAllVisible);
+    EXPECT_EQ(ColumnMask::hide(MemberColumns::kAllVisible, {QStringLiteral("Vorname")}, doubled),
+              MemberColumns::kAllVisible - 4);
 }
 
 // A quarterly contribution paid in cash, from the menu to the saved files.

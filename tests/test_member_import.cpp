@@ -34,7 +34,8 @@ protected:
     {
         MemberImport::Options options;
         options.firstRecord = first;
-        return MemberImport::run(dm, DelimitedReader::parse(lines, QLatin1Char(';'), QLatin1Char('"')), fields, a, options);
+        return MemberImport::run(dm, DelimitedReader::parse(lines, QLatin1Char(';'), QLatin1Char('"')), fields, a,
+                                 options);
     }
 
     bool locate(int id) { return members().locate(QStringLiteral("ID"), {Value::integer(id)}); }
@@ -116,7 +117,8 @@ TEST_F(MemberImportTest, EntryDateEmptiedWhenNotAssignedTodayWhenUnreadable)
     ASSERT_TRUE(locate(1));
     EXPECT_TRUE(members().isNull(u"EintrittDatum"));
 
-    result = import({QStringLiteral("Berta;kein Datum"), QStringLiteral("Clara;")}, assign({{"Vorname", 0}, {"EintrittDatum", 1}}));
+    result = import({QStringLiteral("Berta;kein Datum"), QStringLiteral("Clara;")},
+                    assign({{"Vorname", 0}, {"EintrittDatum", 1}}));
     ASSERT_EQ(result.imported, 2);
     ASSERT_TRUE(locate(2));
     EXPECT_EQ(members().asDate(u"EintrittDatum"), QDate(2022, 8, 15));
@@ -129,9 +131,10 @@ TEST_F(MemberImportTest, EntryDateEmptiedWhenNotAssignedTodayWhenUnreadable)
 TEST_F(MemberImportTest, TakenNumbersAndRefusedRecordsAreSkippedAndListedWithoutAMessageEach)
 {
     addMember(7);
-    const auto result = import({QStringLiteral("ID;Vorname;Anrede"), QStringLiteral("7;Anna;Frau"), QStringLiteral("8;Berta;Frau"),
-                                QStringLiteral("9;Clara;Pani Łucja"), QStringLiteral("x;Dora;Frau")},
-                               assign({{"ID", 0}, {"Vorname", 1}, {"Anrede", 2}}), 1);
+    const auto result =
+        import({QStringLiteral("ID;Vorname;Anrede"), QStringLiteral("7;Anna;Frau"), QStringLiteral("8;Berta;Frau"),
+                QStringLiteral("9;Clara;Pani Łucja"), QStringLiteral("x;Dora;Frau")},
+               assign({{"ID", 0}, {"Vorname", 1}, {"Anrede", 2}}), 1);
     EXPECT_TRUE(prompts.informations.isEmpty()) << prompts.informations.join(u'\n').toStdString();
     EXPECT_EQ(result.imported, 2);
     ASSERT_EQ(result.skipped.size(), 2u);
@@ -161,8 +164,8 @@ TEST_F(MemberImportTest, ClassRuleMakesAWholeNumberAClassOnce)
     classes.setString(u"Name", QStringLiteral("Jugend"));
     classes.setMoney(u"Beitrag", 120000);
     ASSERT_TRUE(classes.post());
-    const auto result = import({QStringLiteral("25"), QStringLiteral("25"), QStringLiteral("Jugend"), QStringLiteral("12,50"),
-                                QStringLiteral("12")},
+    const auto result = import({QStringLiteral("25"), QStringLiteral("25"), QStringLiteral("Jugend"),
+                                QStringLiteral("12,50"), QStringLiteral("12")},
                                assign({{"Betrag", 0}}));
     EXPECT_EQ(result.imported, 5);
     EXPECT_EQ(result.classesAdded, 2);
@@ -183,8 +186,9 @@ TEST_F(MemberImportTest, ClassRuleMakesAWholeNumberAClassOnce)
 
 TEST_F(MemberImportTest, BlankRecordsAreNoMembers)
 {
-    const auto result = import({QStringLiteral("Anna;Berg"), QString(), QStringLiteral(";"), QStringLiteral("Clara;Dorn")},
-                               assign({{"Vorname", 0}, {"Nachname", 1}}));
+    const auto result =
+        import({QStringLiteral("Anna;Berg"), QString(), QStringLiteral(";"), QStringLiteral("Clara;Dorn")},
+               assign({{"Vorname", 0}, {"Nachname", 1}}));
     EXPECT_EQ(result.imported, 2);
     EXPECT_EQ(result.blank, 2);
     EXPECT_EQ(members().recordCount(), 2);

@@ -16,10 +16,7 @@ namespace {
 class MemberRulesTest : public ::testing::Test, protected ClubData
 {
 protected:
-    MemberRulesTest()
-        : ClubData(QDateTime(QDate(2022, 8, 15), QTime(10, 0)))
-    {
-    }
+    MemberRulesTest() : ClubData(QDateTime(QDate(2022, 8, 15), QTime(10, 0))) {}
 
     Table &members() { return *dm.ClientDataSet1; }
 
@@ -65,8 +62,9 @@ TEST_F(MemberRulesTest, ATakenNumberIsRefusedWithTheNextFreeOne)
         ASSERT_TRUE(addMember());
     EXPECT_FALSE(addMember(3));
     ASSERT_EQ(prompts.informations.size(), 1);
-    EXPECT_EQ(prompts.informations.last(),
-              QStringLiteral("Die Mitgliedsnummer ist bereits in der Datenbank vorhanden.\rNächste freie Nummer ist 6."));
+    EXPECT_EQ(
+        prompts.informations.last(),
+        QStringLiteral("Die Mitgliedsnummer ist bereits in der Datenbank vorhanden.\rNächste freie Nummer ist 6."));
     EXPECT_EQ(members().state(), Table::State::Insert); // nothing entered is lost
     members().setInteger(u"ID", 6);
     EXPECT_TRUE(members().post());
@@ -98,7 +96,8 @@ TEST_F(MemberRulesTest, AnEmptyNumberIsReportedAndStoredAsZero)
     ASSERT_TRUE(members().insert());
     members().clearField(u"ID");
     ASSERT_TRUE(members().post());
-    EXPECT_EQ(prompts.informations, QStringList({QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben.")}));
+    EXPECT_EQ(prompts.informations,
+              QStringList({QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben.")}));
     EXPECT_EQ(members().asInteger(u"ID"), 0);
     EXPECT_FALSE(members().isNull(u"ID"));
 }
@@ -123,7 +122,9 @@ TEST_F(MemberRulesTest, NewFormsOfAddressAreLearntExactly)
     ASSERT_TRUE(addMember(-1, QStringLiteral("Dr.")));
     ASSERT_TRUE(addMember(-1, QStringLiteral("dr.")));
     ASSERT_TRUE(addMember(-1, QStringLiteral("Frau")));
-    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Dr."), QStringLiteral("dr.")}));
+    EXPECT_EQ(
+        settings.anrede(),
+        QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Dr."), QStringLiteral("dr.")}));
 }
 
 // With no list stored yet the offered forms are kept: the first new one is
@@ -132,8 +133,9 @@ TEST_F(MemberRulesTest, TheFirstLearntFormOfAddressJoinsTheOfferedOnes)
 {
     ASSERT_TRUE(settings.anrede().isEmpty());
     ASSERT_TRUE(addMember(-1, QStringLiteral("Dr.")));
-    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Familie"),
-                                              QStringLiteral("Dr.")}));
+    EXPECT_EQ(settings.anrede(),
+              QStringList(
+                  {QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Familie"), QStringLiteral("Dr.")}));
 }
 
 TEST_F(MemberRulesTest, AFormOfAddressTheListCannotHoldIsRefused)
@@ -141,12 +143,14 @@ TEST_F(MemberRulesTest, AFormOfAddressTheListCannotHoldIsRefused)
     settings.setAnrede({QStringLiteral("Herrn"), QStringLiteral("Frau")});
     EXPECT_FALSE(addMember(-1, QStringLiteral("Pani Łucja")));
     EXPECT_EQ(prompts.informations,
-              QStringList{QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")});
+              QStringList{QStringLiteral(
+                  "Das Zeichen „Ł“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen.")});
     EXPECT_EQ(members().state(), Table::State::Insert); // still there to be corrected
     EXPECT_EQ(members().asString(u"Anrede"), QStringLiteral("Pani Łucja"));
     members().setString(u"Anrede", QStringLiteral("Madame Œ"));
     EXPECT_TRUE(members().post());
-    EXPECT_EQ(settings.anrede(), QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Madame Œ")}));
+    EXPECT_EQ(settings.anrede(),
+              QStringList({QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Madame Œ")}));
 }
 
 TEST_F(MemberRulesTest, AnniversaryText)
@@ -170,7 +174,8 @@ TEST_F(MemberRulesTest, AnniversaryText)
     members().setDate(u"EintrittDatum", QDate(2000, 5, 1));
     members().setDate(u"Geburtsdatum", QDate(1970, 3, 3));
     ASSERT_TRUE(members().post());
-    EXPECT_EQ(members().asString(u"Jubilaeum"), QStringLiteral("22-jähriges Vereinsjubiläum und 52-jährigen Geburtstag"));
+    EXPECT_EQ(members().asString(u"Jubilaeum"),
+              QStringLiteral("22-jähriges Vereinsjubiläum und 52-jährigen Geburtstag"));
 }
 
 TEST_F(MemberRulesTest, CurrentPeriodPaidFollowsTheMode)
@@ -273,8 +278,8 @@ TEST(PaymentPeriods, PaidTestPerMode)
     };
     p.setRows({
         row(7, 2022, Value::integer(3), Value::integer(0)),
-        row(8, 2022, Value::integer(0), Value::integer(0)),   // yearly
-        row(9, 2022, Value::integer(5), Value()),             // written by a direct-debit run
+        row(8, 2022, Value::integer(0), Value::integer(0)), // yearly
+        row(9, 2022, Value::integer(5), Value()), // written by a direct-debit run
         row(10, 2021, Value::integer(0), Value::integer(2)),
     });
     using PaymentPeriods::isPaid;
@@ -287,7 +292,7 @@ TEST(PaymentPeriods, PaidTestPerMode)
         {7, 2022, 3, PaymentPeriods::Monthly, true},
         {7, 2022, 4, PaymentPeriods::Monthly, false},
         {7, 2022, 0, PaymentPeriods::Yearly, true},
-        {9, 2022, 0, PaymentPeriods::Yearly, true},   // a monthly record counts for the year
+        {9, 2022, 0, PaymentPeriods::Yearly, true}, // a monthly record counts for the year
         {8, 2022, 1, PaymentPeriods::Monthly, false}, // a yearly record pays no month
         {8, 2022, 0, PaymentPeriods::Yearly, true},
         {9, 2022, 2, PaymentPeriods::Quarterly, false},
@@ -296,12 +301,14 @@ TEST(PaymentPeriods, PaidTestPerMode)
         {11, 2022, 0, PaymentPeriods::Yearly, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(isPaid(p, c.member, c.year, c.period, c.mode), c.paid) << c.member << " " << c.year << " " << c.period;
+        EXPECT_EQ(isPaid(p, c.member, c.year, c.period, c.mode), c.paid)
+            << c.member << " " << c.year << " " << c.period;
 
     EXPECT_EQ(PaymentPeriods::currentPeriod(PaymentPeriods::Quarterly, QDate(2022, 8, 15)), 3);
     EXPECT_EQ(PaymentPeriods::currentPeriod(PaymentPeriods::Monthly, QDate(2022, 8, 15)), 8);
     EXPECT_EQ(PaymentPeriods::modeFromSetting(7), PaymentPeriods::Monthly);
     EXPECT_EQ(PaymentPeriods::displayLines(p, 7, PaymentPeriods::Monthly), QStringList({QStringLiteral("3 - 2022")}));
-    EXPECT_EQ(PaymentPeriods::displayLines(p, 10, PaymentPeriods::Quarterly), QStringList({QStringLiteral("2 - 2021")}));
+    EXPECT_EQ(PaymentPeriods::displayLines(p, 10, PaymentPeriods::Quarterly),
+              QStringList({QStringLiteral("2 - 2021")}));
     EXPECT_EQ(PaymentPeriods::displayLines(p, 8, PaymentPeriods::Yearly), QStringList({QStringLiteral("2022")}));
 }

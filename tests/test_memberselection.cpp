@@ -53,11 +53,14 @@ protected:
     {
         const Person club[] = {
             {1, "Anna", "Berg", "Berlin", "aktiv", "Weiblich", QDate(1980, 3, 7), QDate(2012, 5, 1), QDate()},
-            {2, "Bernd", "O'Brien", "berlin", "passiv", "Männlich", QDate(1972, 8, 20), QDate(1997, 1, 1), QDate(2021, 4, 30)},
+            {2, "Bernd", "O'Brien", "berlin", "passiv", "Männlich", QDate(1972, 8, 20), QDate(1997, 1, 1),
+             QDate(2021, 4, 30)},
             {3, "Carla", "Adler", "Bernau", "aktiv", "Weiblich", QDate(2000, 2, 29), QDate(2020, 1, 1), QDate()},
             {4, "Dieter", "Zeller", "Hamburg", "passiv", "Männlich", QDate(), QDate(2012, 9, 9), QDate(2022, 6, 30)},
-            {5, "anna", "Brandt", "Köln", "aktiv", "Weiblich", QDate(1995, 12, 24), QDate(2000, 1, 1), QDate(2021, 11, 2)},
-            {6, "Eva", "Adler", "Berlin", "passiv", "Weiblich", QDate(2015, 5, 15), QDate(2016, 1, 1), QDate(2021, 12, 31)},
+            {5, "anna", "Brandt", "Köln", "aktiv", "Weiblich", QDate(1995, 12, 24), QDate(2000, 1, 1),
+             QDate(2021, 11, 2)},
+            {6, "Eva", "Adler", "Berlin", "passiv", "Weiblich", QDate(2015, 5, 15), QDate(2016, 1, 1),
+             QDate(2021, 12, 31)},
         };
         for (const Person &p : club)
             add(p);
@@ -89,20 +92,33 @@ TEST(EvaluationExpression, IsBuiltFromRowsAndDateCondition)
         {"nothing chosen", {none, none, none}, D::Aus, ""},
         {"second row alone has no leading and", {none, row("Vorname", "Anna"), none}, D::Aus, "Vorname = 'Anna'"},
         {"two rows joined right after the quote",
-         {row("Vorname", "Anna"), row("Nachname", "Berg"), none}, D::Aus, "Vorname = 'Anna'and Nachname = 'Berg'"},
+         {row("Vorname", "Anna"), row("Nachname", "Berg"), none},
+         D::Aus,
+         "Vorname = 'Anna'and Nachname = 'Berg'"},
         {"three rows",
-         {row("Ort", "Ber*"), row("Status", "aktiv"), row("Geschlecht", "Weiblich")}, D::Aus,
+         {row("Ort", "Ber*"), row("Status", "aktiv"), row("Geschlecht", "Weiblich")},
+         D::Aus,
          "Ort = 'Ber*'and Status = 'aktiv'and Geschlecht = 'Weiblich'"},
-        {"birth date alone", {none, none, none}, D::Geburt,
+        {"birth date alone",
+         {none, none, none},
+         D::Geburt,
          "Geburtsdatum >= '01.01.2022' and Geburtsdatum <= '31.12.2022'"},
-        {"entry date after a row", {row("Status", "aktiv"), none, none}, D::Eintritt,
+        {"entry date after a row",
+         {row("Status", "aktiv"), none, none},
+         D::Eintritt,
          "Status = 'aktiv' and EintrittDatum >= '01.01.2022' and EintrittDatum <= '31.12.2022'"},
-        {"exit date empty after a row", {row("Status", "aktiv"), none, none}, D::AustrittLeer,
+        {"exit date empty after a row",
+         {row("Status", "aktiv"), none, none},
+         D::AustrittLeer,
          "Status = 'aktiv' and Austrittdatum = NULL"},
         {"exit date empty alone", {none, none, none}, D::AustrittLeer, "Austrittdatum = NULL"},
-        {"captions name their fields", {row("IBAN", "DE02*"), row("Beitragsklasse", "Voll"), row("Straße", "Weg 1")}, D::Aus,
+        {"captions name their fields",
+         {row("IBAN", "DE02*"), row("Beitragsklasse", "Voll"), row("Straße", "Weg 1")},
+         D::Aus,
          "IBAN = 'DE02*'and Betrag = 'Voll'and Strasse = 'Weg 1'"},
-        {"computed columns", {row("Jubiläum", "10-j*"), row("Beitrag akt. bez.", "Wahr"), none}, D::Aus,
+        {"computed columns",
+         {row("Jubiläum", "10-j*"), row("Beitrag akt. bez.", "Wahr"), none},
+         D::Aus,
          "Jubilaeum = '10-j*'and BeitragAktuellBezahlt = 'Wahr'"},
         {"an apostrophe is doubled", {row("Nachname", "O'Brien"), none, none}, D::Aus, "Nachname = 'O''Brien'"},
     };
@@ -217,14 +233,31 @@ TEST_F(SelectionTest, AnzeigenSelectsAndOrders)
     const Case cases[] = {
         {"everything, by member number", {none, none, none}, D::Aus, {}, {}, "ID", "ID", {1, 2, 3, 4, 5, 6}},
         {"town begins with ber, any case", {row("Ort", "Ber*"), none, none}, D::Aus, {}, {}, "ID", "ID", {1, 2, 3, 6}},
-        {"first name in any case, by surname", {row("Vorname", "ANNA"), none, none}, D::Aus, {}, {}, "Nachname",
-         "Vorname", {1, 5}},
+        {"first name in any case, by surname",
+         {row("Vorname", "ANNA"), none, none},
+         D::Aus,
+         {},
+         {},
+         "Nachname",
+         "Vorname",
+         {1, 5}},
         {"by surname, then town", {row("Status", "aktiv"), none, none}, D::Aus, {}, {}, "Nachname", "Ort", {3, 1, 5}},
         {"apostrophe finds its member", {row("Nachname", "O'Brien"), none, none}, D::Aus, {}, {}, "ID", "ID", {2}},
         {"three conditions and a birth-date range",
-         {row("Ort", "Ber*"), row("Status", "aktiv"), row("Geschlecht", "weiblich")}, D::Geburt, QDate(1970, 1, 1),
-         QDate(1999, 12, 31), "ID", "ID", {1}},
-        {"entry dates", {none, none, none}, D::Eintritt, QDate(2012, 1, 1), QDate(2012, 12, 31), "Eintrittsdatum", "ID",
+         {row("Ort", "Ber*"), row("Status", "aktiv"), row("Geschlecht", "weiblich")},
+         D::Geburt,
+         QDate(1970, 1, 1),
+         QDate(1999, 12, 31),
+         "ID",
+         "ID",
+         {1}},
+        {"entry dates",
+         {none, none, none},
+         D::Eintritt,
+         QDate(2012, 1, 1),
+         QDate(2012, 12, 31),
+         "Eintrittsdatum",
+         "ID",
          {1, 4}},
         {"still members", {row("Status", "aktiv"), none, none}, D::AustrittLeer, {}, {}, "Nachname", "ID", {3, 1}},
         {"anniversary column", {row("Jubiläum", "10-j*"), none, none}, D::Aus, {}, {}, "ID", "ID", {1, 4}},
@@ -496,7 +529,8 @@ TEST_F(SelectionTest, MassDeletionWithoutExitDates)
     EXPECT_EQ(members().recordCount(), 0);
     prompts.confirmAnswers = {true};
     EXPECT_EQ(m.Loeschen(prompts), 0);
-    EXPECT_EQ(prompts.questions, QStringList{QStringLiteral("Wollen Sie die unten angezeigten Mitglieder wirklich löschen?")});
+    EXPECT_EQ(prompts.questions,
+              QStringList{QStringLiteral("Wollen Sie die unten angezeigten Mitglieder wirklich löschen?")});
     EXPECT_EQ(members().storedRowCount(), 2);
 }
 
@@ -580,7 +614,8 @@ TEST_F(SelectionTest, MassDeletionDeletesOnlyWhoWasAskedAbout)
     } asking;
     addClub();
     asking.meanwhile = [&] {
-        add({7, "Gustav", "Neu", "Bonn", "passiv", "Männlich", QDate(1990, 1, 1), QDate(2010, 1, 1), QDate(2021, 7, 1)});
+        add({7, "Gustav", "Neu", "Bonn", "passiv", "Männlich", QDate(1990, 1, 1), QDate(2010, 1, 1),
+             QDate(2021, 7, 1)});
     };
     auto rulesBeforeDelete = members().beforeDelete;
     members().beforeDelete = [&](Table &t) { return t.asInteger(u"ID") != 6 && rulesBeforeDelete(t); };
@@ -670,8 +705,8 @@ TEST_F(SelectionTest, StatisticsCountsOnGivenBirthdays)
     int id = 0;
     for (const auto &p : people) {
         ++id;
-        add({id, "X", "Y", "Ort", id % 2 ? "aktiv" : "passiv", id % 3 ? "Männlich" : "weiblich", p.born, QDate(2000, 1, 1),
-             QDate()});
+        add({id, "X", "Y", "Ort", id % 2 ? "aktiv" : "passiv", id % 3 ? "Männlich" : "weiblich", p.born,
+             QDate(2000, 1, 1), QDate()});
         if (p.group >= 0)
             ++expected[size_t(p.group)];
     }
@@ -705,7 +740,7 @@ TEST_F(SelectionTest, StatisticsOnTwentyNinthFebruary)
 {
     clock.set(QDateTime(QDate(2024, 2, 29), QTime(8, 0)));
     add({1, "A", "B", "O", "aktiv", "Männlich", QDate(2017, 2, 28), QDate(2020, 1, 1), QDate()}); // 7 since yesterday
-    add({2, "A", "B", "O", "aktiv", "Männlich", QDate(2017, 3, 1), QDate(2020, 1, 1), QDate()});  // 7 tomorrow
+    add({2, "A", "B", "O", "aktiv", "Männlich", QDate(2017, 3, 1), QDate(2020, 1, 1), QDate()}); // 7 tomorrow
     add({3, "A", "B", "O", "aktiv", "Männlich", QDate(1944, 2, 29), QDate(2020, 1, 1), QDate()}); // 80 today
     const StatisticsCounts c = Statistics::compute(dm);
     EXPECT_EQ(c.ages[0], 1);

@@ -28,18 +28,13 @@ namespace {
 class MemberWindowTest : public ::testing::Test, protected ClubData
 {
 protected:
-    MemberWindowTest()
-        : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
+    MemberWindowTest() : ClubData(QDateTime(QDate(2022, 8, 15), QTime(9, 0)))
     {
         window = std::make_unique<TDatenEingebenF>(dm, settings, prompts, columns);
     }
     ~MemberWindowTest() override { window.reset(); }
 
-    template <typename T>
-    T *w(const char *name) const
-    {
-        return Drive::child<T>(window.get(), name);
-    }
+    template<typename T> T *w(const char *name) const { return Drive::child<T>(window.get(), name); }
     void type(const char *edit, const QString &text) { Drive::type(w<QLineEdit>(edit), text); }
     void addMember(int id, const QString &vorname, const QString &nachname)
     {
@@ -89,8 +84,9 @@ TEST_F(MemberWindowTest, EnterSaveReopenAndDeleteAMember)
         EXPECT_EQ(m.recordCount(), 1);
         w<QPushButton>("BLoeschen")->click();
     });
-    EXPECT_EQ(prompts.questions, QStringList({QStringLiteral("Mitglied Jürgen Weiß wirklich löschen?"),
-                                              QStringLiteral("Mitglied Jürgen Weiß wirklich löschen?")}));
+    EXPECT_EQ(prompts.questions,
+              QStringList({QStringLiteral("Mitglied Jürgen Weiß wirklich löschen?"),
+                           QStringLiteral("Mitglied Jürgen Weiß wirklich löschen?")}));
     EXPECT_EQ(m.recordCount(), 0);
 }
 
@@ -185,13 +181,15 @@ TEST_F(MemberWindowTest, FindMatchesTheChosenFieldExactly)
         bool found;
         int id;
     } cases[] = {
-        {"Nachname", "Meier", true, 1}, {"Nachname", "meier", false, 2}, {"Nachname", "Mei", false, 2},
-        {"Sonstiges2", "Tenor", true, 2}, {"Name", "Meier", false, 2}, {"ID", "1", true, 1}, {"Vorname", "", false, 2},
+        {"Nachname", "Meier", true, 1},   {"Nachname", "meier", false, 2}, {"Nachname", "Mei", false, 2},
+        {"Sonstiges2", "Tenor", true, 2}, {"Name", "Meier", false, 2},     {"ID", "1", true, 1},
+        {"Vorname", "", false, 2},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(m.locate(QStringLiteral("ID"), {Value::integer(2)}));
         QString error;
-        EXPECT_EQ(TDatenEingebenF::find(m, QString::fromLatin1(c.chooser), QString::fromLatin1(c.text), &error), c.found)
+        EXPECT_EQ(TDatenEingebenF::find(m, QString::fromLatin1(c.chooser), QString::fromLatin1(c.text), &error),
+                  c.found)
             << c.chooser << " " << c.text;
         EXPECT_EQ(m.asInteger(u"ID"), c.id) << c.chooser << " " << c.text;
         EXPECT_TRUE(error.isEmpty());
@@ -456,7 +454,8 @@ TEST_F(MemberWindowTest, DatesWithAShortYearAreRefused)
             w<QPushButton>("BSpeichern")->click();
             ASSERT_FALSE(prompts.informations.isEmpty());
             EXPECT_EQ(prompts.informations.last(),
-                      QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.")
+                      QStringLiteral(
+                          "„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.")
                           .arg(QString::fromLatin1(shortYear)));
             EXPECT_TRUE(m.isEditing());
             EXPECT_EQ(w<QLineEdit>("EGeburtsdatum")->text(), QString::fromLatin1(shortYear));

@@ -47,8 +47,8 @@ QByteArray blzLine(const char *code, const char *bic, const char *successor = "0
 // successor field holds 37040044 before the real record, and Postbank.
 QByteArray smallDirectory()
 {
-    return blzLine("10000000", "MARKDEF1100") + blzLine("11122233", "", "37040044") + blzLine("37040044", "COBADEFFXXX")
-        + blzLine("44010046", "PBNKDEFFXXX");
+    return blzLine("10000000", "MARKDEF1100") + blzLine("11122233", "", "37040044") +
+        blzLine("37040044", "COBADEFFXXX") + blzLine("44010046", "PBNKDEFFXXX");
 }
 
 struct Legacy
@@ -56,7 +56,7 @@ struct Legacy
     int id; // 0: no number
     const char *nachname;
     const char *konto; // nullptr: empty
-    qint64 blz;        // -1: empty
+    qint64 blz; // -1: empty
 };
 
 // "mitglieder18.xml" as the previous version wrote it.
@@ -123,8 +123,10 @@ void writeInstallation(const QString &folder, const char *surname, bool withBook
     const QDir d(folder);
     writeLegacyMembers(d.filePath(QStringLiteral("mitglieder18.xml")), {{17, surname, "532013000", 37040044}});
     if (withBookings)
-        writeBookings(d.filePath(QStringLiteral("buchung23.xml")), QStringLiteral("Miete ") + QString::fromUtf8(surname));
-    writeEmpty(d.filePath(QStringLiteral("betrag2.xml")), TDataModule1::paymentFields(), TDataModule1::paymentFileOrder());
+        writeBookings(d.filePath(QStringLiteral("buchung23.xml")),
+                      QStringLiteral("Miete ") + QString::fromUtf8(surname));
+    writeEmpty(d.filePath(QStringLiteral("betrag2.xml")), TDataModule1::paymentFields(),
+               TDataModule1::paymentFileOrder());
     writeEmpty(d.filePath(QStringLiteral("beitragsklassen.xml")), TDataModule1::classFields());
 }
 
@@ -202,27 +204,29 @@ protected:
     int lastMemberRows = -1;
 };
 
-const QString kDone = QStringLiteral("Ihre Datenbank wurde automatisch aktualisiert.\n\rIBAN und BIC wurden umgerechnet, "
-                                     "Mandatsreferenz mit der Kundennummer befüllt.\n\rBitte starten Sie das Programm neu!");
+const QString kDone =
+    QStringLiteral("Ihre Datenbank wurde automatisch aktualisiert.\n\rIBAN und BIC wurden umgerechnet, "
+                   "Mandatsreferenz mit der Kundennummer befüllt.\n\rBitte starten Sie das Programm neu!");
 
 } // namespace
 
 TEST_F(MigrationTest, LegacyMembersGetIbanBicAndMandateReference)
 {
     writeBytes(inData("blz.asc"), smallDirectory());
-    writeLegacyMembers(inData("mitglieder18.xml"), {
-                                                       {17, "Müller", "532013000", 37040044},
-                                                       {18, "ohne Konto", nullptr, 37040044},
-                                                       {19, "Bankleitzahl null", "532013000", 0},
-                                                       {20, "ohne Bankleitzahl", "532013000", -1},
-                                                       {21, "Postbank", "1000004", 44010046},
-                                                       {22, "Bank unbekannt", "1000047", 37040099},
-                                                       {23, "Leerzeichen", "53 2013000", 37040044},
-                                                       {24, "zwölfstellig", "123456789012", 37040044},
-                                                       {25, "kein BIC", "1000047", 11122233},
-                                                       {26, "Blanks am Rand", " 532013000 ", 37040044},
-                                                       {27, "kurze Bankleitzahl", "532013000", 1234},
-                                                   });
+    writeLegacyMembers(inData("mitglieder18.xml"),
+                       {
+                           {17, "Müller", "532013000", 37040044},
+                           {18, "ohne Konto", nullptr, 37040044},
+                           {19, "Bankleitzahl null", "532013000", 0},
+                           {20, "ohne Bankleitzahl", "532013000", -1},
+                           {21, "Postbank", "1000004", 44010046},
+                           {22, "Bank unbekannt", "1000047", 37040099},
+                           {23, "Leerzeichen", "53 2013000", 37040044},
+                           {24, "zwölfstellig", "123456789012", 37040044},
+                           {25, "kein BIC", "1000047", 11122233},
+                           {26, "Blanks am Rand", " 532013000 ", 37040044},
+                           {27, "kurze Bankleitzahl", "532013000", 1234},
+                       });
     const QByteArray legacyBefore = bytesOf(inData("mitglieder18.xml"));
 
     TDataModule1 dm(folder);
@@ -242,16 +246,16 @@ TEST_F(MigrationTest, LegacyMembersGetIbanBicAndMandateReference)
         const char *iban, *bic;
     } expected[] = {
         {17, "DE89370400440532013000", "COBADEFFXXX"},
-        {18, "", "COBADEFFXXX"},                       // no account number
-        {19, "", ""},                                  // bank code 0: neither
-        {20, "", ""},                                  // no bank code at all
+        {18, "", "COBADEFFXXX"}, // no account number
+        {19, "", ""}, // bank code 0: neither
+        {20, "", ""}, // no bank code at all
         {21, "DE24440100460001000004", "PBNKDEFFXXX"},
-        {22, "DE92370400990001000047", "n.v."},        // code in no record
-        {23, "", "COBADEFFXXX"},                       // a blank in the account number
+        {22, "DE92370400990001000047", "n.v."}, // code in no record
+        {23, "", "COBADEFFXXX"}, // a blank in the account number
         {24, "DE3437040044123456789012", "COBADEFFXXX"}, // twelve digits as they are
-        {25, "DE61111222330001000047", ""},            // the bank's record has no BIC
+        {25, "DE61111222330001000047", ""}, // the bank's record has no BIC
         {26, "DE89370400440532013000", "COBADEFFXXX"}, // blanks around the number do not count
-        {27, "", "n.v."},                              // no German bank code: no IBAN a bank would know
+        {27, "", "n.v."}, // no German bank code: no IBAN a bank would know
     };
     for (const auto &e : expected) {
         SCOPED_TRACE(e.id);
@@ -276,8 +280,9 @@ TEST_F(MigrationTest, LegacyMembersGetIbanBicAndMandateReference)
 TEST_F(MigrationTest, TakenOrMissingNumbersGetTheNextFreeOneAndNobodyIsLost)
 {
     writeBytes(inData("blz.asc"), smallDirectory());
-    writeLegacyMembers(inData("mitglieder18.xml"),
-                       {{5, "Erste", nullptr, 0}, {9, "Zweite", nullptr, 0}, {5, "Doppelt", nullptr, 0}, {0, "Ohne", nullptr, 0}});
+    writeLegacyMembers(
+        inData("mitglieder18.xml"),
+        {{5, "Erste", nullptr, 0}, {9, "Zweite", nullptr, 0}, {5, "Doppelt", nullptr, 0}, {0, "Ohne", nullptr, 0}});
     TDataModule1 dm(folder);
     Migration::Conversion done;
     QString error;
@@ -295,7 +300,8 @@ TEST_F(MigrationTest, TakenOrMissingNumbersGetTheNextFreeOneAndNobodyIsLost)
 TEST_F(MigrationTest, AConversionThatFailsWritesNothingAndIsRetriedAtTheNextStart)
 {
     const QByteArray goodLegacy = [&] {
-        writeLegacyMembers(inData("mitglieder18.xml"), {{17, "Müller", "532013000", 37040044}, {18, "Kaya", "1000004", 37040044}});
+        writeLegacyMembers(inData("mitglieder18.xml"),
+                           {{17, "Müller", "532013000", 37040044}, {18, "Kaya", "1000004", 37040044}});
         return bytesOf(inData("mitglieder18.xml"));
     }();
     writeBookings(inData("buchung23.xml"), QStringLiteral("Miete"));
@@ -307,8 +313,7 @@ TEST_F(MigrationTest, AConversionThatFailsWritesNothingAndIsRetriedAtTheNextStar
         const char *named; // the cause's file in the message
         std::function<void()> breakIt, mendIt;
     } cases[] = {
-        {"the bank-code file cannot be read", "blz.asc",
-         [&] { ASSERT_TRUE(QDir().mkpath(inData("blz.asc"))); },
+        {"the bank-code file cannot be read", "blz.asc", [&] { ASSERT_TRUE(QDir().mkpath(inData("blz.asc"))); },
          [&] {
              ASSERT_TRUE(QDir(inData("blz.asc")).removeRecursively());
              writeBytes(inData("blz.asc"), smallDirectory());
@@ -329,7 +334,8 @@ TEST_F(MigrationTest, AConversionThatFailsWritesNothingAndIsRetriedAtTheNextStar
             run();
             ASSERT_EQ(prompts.errors.size(), 1);
             const QString message = prompts.errors.first();
-            EXPECT_TRUE(message.startsWith(QStringLiteral("Die Daten der älteren Programmversion konnten nicht übernommen werden:\n")))
+            EXPECT_TRUE(message.startsWith(
+                QStringLiteral("Die Daten der älteren Programmversion konnten nicht übernommen werden:\n")))
                 << message.toStdString();
             EXPECT_TRUE(message.contains(QString::fromLatin1(c.named))) << message.toStdString();
             EXPECT_TRUE(message.contains(QStringLiteral("beim nächsten Start wiederholt"))) << message.toStdString();
@@ -383,7 +389,7 @@ TEST_F(MigrationTest, OlderInstallationsAreCopiedInTheirOrderAndOnlyIntoAnUnused
         const char *what;
         int places;
         const char *inDataFolder; // a file already there, or nullptr
-        const char *copied;       // the surname that arrives, or nullptr for none
+        const char *copied; // the surname that arrives, or nullptr for none
     } cases[] = {
         {"2011 and 2009: only 2011", In2011 | In2009 | InProgram, nullptr, "Elf"},
         {"2009 alone", In2009 | InProgram, nullptr, "Neun"},
@@ -421,7 +427,8 @@ TEST_F(MigrationTest, OlderInstallationsAreCopiedInTheirOrderAndOnlyIntoAnUnused
             TDataModule1 dm(folder);
             QString error;
             ASSERT_TRUE(Datapacket::load(*dm.ClientDataSet5, &error)) << error.toStdString();
-            EXPECT_EQ(dm.ClientDataSet5->asString(u"Buchungstext"), QStringLiteral("Miete ") + QString::fromUtf8(c.copied));
+            EXPECT_EQ(dm.ClientDataSet5->asString(u"Buchungstext"),
+                      QStringLiteral("Miete ") + QString::fromUtf8(c.copied));
             EXPECT_TRUE(QFile::exists(inData("mitglieder18.xml")));
             EXPECT_TRUE(QFile::exists(inData("betrag2.xml")));
             EXPECT_TRUE(QFile::exists(inData("beitragsklassen.xml")));
@@ -444,7 +451,8 @@ TEST_F(MigrationTest, ACopyThatFailsLeavesTheDataFolderAsItWasAndIsRetried)
 
     run();
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("buchung23.xml"))) << prompts.errors.first().toStdString();
+    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("buchung23.xml")))
+        << prompts.errors.first().toStdString();
     for (const char *f : {"mitglieder18.xml", "mitglieder20.xml", "buchung23.xml", "betrag2.xml"})
         EXPECT_FALSE(QFile::exists(inData(f))) << f;
 
@@ -486,8 +494,9 @@ TEST_F(MigrationTest, ADataFolderWithClassesOfItsOwnIsNotCopiedOver)
     const QByteArray classes = bytesOf(inData("beitragsklassen.xml"));
     run();
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(prompts.informations,
-              QStringList({QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!")}));
+    EXPECT_EQ(
+        prompts.informations,
+        QStringList({QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!")}));
     EXPECT_EQ(bytesOf(inData("beitragsklassen.xml")), classes);
     EXPECT_TRUE(convertedMembers(folder).empty());
 }
@@ -517,7 +526,8 @@ TEST_F(MigrationTest, ColumnsTheProgramDoesNotKnowGoAlongAndTheKeyStays)
     TDataModule1 fresh(home.filePath(QStringLiteral("leer")));
     const QByteArray own = Datapacket::serialize(*fresh.ClientDataSet1);
     const QByteArray converted = bytesOf(inData("mitglieder20.xml"));
-    const QByteArray params = own.mid(own.indexOf("<PARAMS"), own.indexOf("/>", own.indexOf("<PARAMS")) - own.indexOf("<PARAMS"));
+    const QByteArray params =
+        own.mid(own.indexOf("<PARAMS"), own.indexOf("/>", own.indexOf("<PARAMS")) - own.indexOf("<PARAMS"));
     ASSERT_FALSE(params.isEmpty());
     EXPECT_TRUE(converted.contains(params)) << converted.left(3000).toStdString();
     EXPECT_TRUE(converted.contains("attrname=\"Notiz\""));

@@ -62,8 +62,7 @@ protected:
         print->attach(job);
     }
 
-    template <class W>
-    W *child(QWidget &parent, const char *name)
+    template<class W> W *child(QWidget &parent, const char *name)
     {
         W *found = parent.findChild<W *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;

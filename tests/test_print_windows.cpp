@@ -12,14 +12,14 @@
 #include "printing/Printers.h"
 #include "sepa/BankArithmetic.h"
 #include "ui/PrinterSetup.h"
+#include "ui/TAustritteF.h"
+#include "ui/TBeitragssaumF.h"
 #include "ui/TDruckerDialogF.h"
 #include "ui/TEtikettenVorschauF.h"
 #include "ui/TEtikettendruckF.h"
-#include "ui/TVorschauMitgliederF.h"
-#include "ui/TAustritteF.h"
-#include "ui/TBeitragssaumF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMitgliederAuswertenF.h"
+#include "ui/TVorschauMitgliederF.h"
 #include "ui/TdtausF.h"
 
 #include <QApplication>
@@ -242,9 +242,10 @@ TEST_F(PrintWindowsTest, BookingModeHandsFieldsAndTitleOver)
     dialog.openBookings(true);
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(narrowed, 0);
-    EXPECT_EQ(handedFields, QStringList({QStringLiteral("Buchungsnummer"), QStringLiteral("Empfaenger/Absender"),
-                                         QStringLiteral("Buchungstext"), QStringLiteral("Sollhaben"),
-                                         QStringLiteral("Betrag"), QStringLiteral("Kategorie")}));
+    EXPECT_EQ(handedFields,
+              QStringList({QStringLiteral("Buchungsnummer"), QStringLiteral("Empfaenger/Absender"),
+                           QStringLiteral("Buchungstext"), QStringLiteral("Sollhaben"), QStringLiteral("Betrag"),
+                           QStringLiteral("Kategorie")}));
     EXPECT_EQ(handedTitle, QStringLiteral("Kasse März"));
     EXPECT_EQ(settings.titelBuchungenDruck(), QStringLiteral("Kasse März"));
     EXPECT_EQ(settings.titelMitgliederDruck(), QString());
@@ -492,7 +493,8 @@ TEST_F(PrintInProgramTest, MenuEntriesOpenThePrintWindows)
     EXPECT_TRUE(labels->isEnabled());
     EXPECT_TRUE(p->mainForm->action(QStringLiteral("Drucken"), QStringLiteral("Buchungsdaten"))->isEnabled());
     for (QWidget *w : std::initializer_list<QWidget *>{p->mitgliederAuswerten, p->jubi, p->austritte, p->beitragssaum})
-        EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("BDrucken"))->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("BDrucken"))->isEnabled())
+            << w->objectName().toStdString();
 
     QStringList seen;
     QTimer::singleShot(0, p->mainForm.get(), [&]() {
@@ -519,8 +521,9 @@ TEST_F(PrintInProgramTest, MenuEntriesOpenThePrintWindows)
         narrow->click();
     });
     lists->trigger();
-    EXPECT_EQ(seen, QStringList({QStringLiteral("Mitgliedsdaten drucken"), QStringLiteral("Mitglieder auswerten"),
-                                 QStringLiteral("Mitgliedsdaten drucken")}));
+    EXPECT_EQ(seen,
+              QStringList({QStringLiteral("Mitgliedsdaten drucken"), QStringLiteral("Mitglieder auswerten"),
+                           QStringLiteral("Mitgliedsdaten drucken")}));
 
     QString labelTitle;
     QTimer::singleShot(0, p->mainForm.get(), [&]() {

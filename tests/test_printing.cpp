@@ -186,8 +186,9 @@ TEST(MemberListLayout, ALongRowWrapsInTheHeadingAndEveryRowAndLandscapeRecompute
 {
     Club club;
     // Anrede, Vorname and Nachname as wide as their fields hold
-    club.add(1, QString(50, QLatin1Char('v')), QString(50, QLatin1Char('x')),
-             {QStringLiteral("Anrede"), QString(20, QLatin1Char('a')), QStringLiteral("Strasse"), QStringLiteral("Weg 1")});
+    club.add(
+        1, QString(50, QLatin1Char('v')), QString(50, QLatin1Char('x')),
+        {QStringLiteral("Anrede"), QString(20, QLatin1Char('a')), QStringLiteral("Strasse"), QStringLiteral("Weg 1")});
     club.add(2, QStringLiteral("Bo"), QStringLiteral("Kurz"), {QStringLiteral("Strasse"), QStringLiteral("Gasse 22")});
     club.tick({0, 1, 2, 3, 4});
     RecordingCanvas canvas;
@@ -229,7 +230,8 @@ TEST(MemberListLayout, ALongRowWrapsInTheHeadingAndEveryRowAndLandscapeRecompute
 
     // paging without a layout request keeps the widths, though the data changed
     print.clearLayoutRequest();
-    club.add(3, QStringLiteral("Cleo"), QStringLiteral("Z"), {QStringLiteral("Strasse"), QString(40, QLatin1Char('s'))});
+    club.add(3, QStringLiteral("Cleo"), QStringLiteral("Z"),
+             {QStringLiteral("Strasse"), QString(40, QLatin1Char('s'))});
     canvas.clear();
     job.drawPage(1, canvas);
     EXPECT_EQ(print.layout().widths[4], l.widths[4]);
@@ -336,7 +338,9 @@ TEST(AddressLabels, LabelLinesForTheTickedFields)
         QStringList lines;
     } cases[] = {
         {"all", F{}, {"7", "Frau", "Eva Ähler", "Weg 1", "D-54321 Beispielheim"}},
-        {"no Land", F{true, true, true, true, true, false, true, true}, {"7", "Frau", "Eva Ähler", "Weg 1", "54321 Beispielheim"}},
+        {"no Land",
+         F{true, true, true, true, true, false, true, true},
+         {"7", "Frau", "Eva Ähler", "Weg 1", "54321 Beispielheim"}},
         {"no PLZ", F{true, true, true, true, true, true, false, true}, {"7", "Frau", "Eva Ähler", "Weg 1"}},
         {"no Ort", F{false, false, false, false, false, false, true, false}, {}},
         {"Vorname only", F{false, false, true, false, false, false, false, false}, {}},
@@ -484,8 +488,10 @@ TEST(PrintedPdf, TheMemberListLandsWhereLaidOut)
 {
     QTemporaryDir dir;
     Club club;
-    club.add(1, QStringLiteral("Annemarie"), QStringLiteral("Bergmannshausen"), {QStringLiteral("Ort"), QStringLiteral("Köln")});
-    club.add(2, QStringLiteral("Jörg"), QStringLiteral("Weißenfels"), {QStringLiteral("Ort"), QStringLiteral("Müllheim")});
+    club.add(1, QStringLiteral("Annemarie"), QStringLiteral("Bergmannshausen"),
+             {QStringLiteral("Ort"), QStringLiteral("Köln")});
+    club.add(2, QStringLiteral("Jörg"), QStringLiteral("Weißenfels"),
+             {QStringLiteral("Ort"), QStringLiteral("Müllheim")});
     club.tick({0, 2, 3, 7});
     club.source.title = QStringLiteral("Mitgliederliste");
     PrintJob job;
@@ -529,8 +535,8 @@ TEST(PrintedPdf, LabelsAndTheSepaSheet)
     Club club;
     for (int id = 1; id <= 13; ++id)
         club.add(id, QStringLiteral("Eva"), QStringLiteral("Ähler"),
-                 {QStringLiteral("Land"), QStringLiteral("D"), QStringLiteral("PLZ"), QStringLiteral("5432%1").arg(id % 10),
-                  QStringLiteral("Ort"), QStringLiteral("Beispielheim")});
+                 {QStringLiteral("Land"), QStringLiteral("D"), QStringLiteral("PLZ"),
+                  QStringLiteral("5432%1").arg(id % 10), QStringLiteral("Ort"), QStringLiteral("Beispielheim")});
     Labels::Source source;
     source.members = &club.members;
     source.selection = club.view.get();
@@ -646,7 +652,8 @@ TEST(PrintedPdf, APrinterSetToPdfGetsTheSamePagesAt600Dpi)
     Club club;
     for (int id = 1; id <= 13; ++id)
         club.add(id, QStringLiteral("V"), QStringLiteral("N"),
-                 {QStringLiteral("PLZ"), QStringLiteral("5432%1").arg(id % 10), QStringLiteral("Ort"), QStringLiteral("Ort")});
+                 {QStringLiteral("PLZ"), QStringLiteral("5432%1").arg(id % 10), QStringLiteral("Ort"),
+                  QStringLiteral("Ort")});
     Labels::Source source;
     source.members = &club.members;
     source.selection = club.view.get();

@@ -148,9 +148,12 @@ TEST_F(RecordBinderTest, TextThatIsNoValueIsKeptAndReportedOnceWithItsFieldShown
     } cases[] = {
         {number, u"Nr", QStringLiteral("12a"), QStringLiteral("„12a“ ist keine Nummer."), 0},
         {date, u"Datum", QStringLiteral("31.02.2022"),
-         QStringLiteral("„31.02.2022“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970."), 0},
+         QStringLiteral(
+             "„31.02.2022“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970."),
+         0},
         {amount, u"Betrag", QStringLiteral("zwölf"),
-         QStringLiteral("„zwölf“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50."), 1},
+         QStringLiteral("„zwölf“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50."),
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -202,8 +205,9 @@ TEST_F(RecordBinderTest, AFieldCheckedOnLeavingSaysSoOnceAndEnterDoesNothingElse
         QTest::keyClick(number, Qt::Key_Return);
         EXPECT_FALSE(returnReachedWindow);
         EXPECT_EQ(prompts.informations.size(), 1);
-        EXPECT_EQ(prompts.informations.value(0), text.isEmpty() ? QStringLiteral("Bitte eine Nummer eingeben!")
-                                                                 : QStringLiteral("„x1“ ist keine Nummer."));
+        EXPECT_EQ(prompts.informations.value(0),
+                  text.isEmpty() ? QStringLiteral("Bitte eine Nummer eingeben!")
+                                 : QStringLiteral("„x1“ ist keine Nummer."));
         EXPECT_EQ(window.focusWidget(), number);
         table.cancel();
         binder.load();
@@ -219,7 +223,7 @@ TEST_F(RecordBinderTest, ClosingAsksOnlyAboutAChangedRecordAndEachAnswerDoesItsP
         const char *what;
         bool changed;
         Prompts::Answer answer;
-        bool saves;   // what the window's save returns
+        bool saves; // what the window's save returns
         bool closes;
         bool asked;
         Table::State after;

@@ -127,12 +127,27 @@ TEST(RecordSeam, AnIndependentViewTellsWhenTheTableChangedAndFollowsOnUpdate)
         std::function<void()> change;
         std::vector<int> after;
     } cases[] = {
-        {"insert", [&] { ASSERT_TRUE(t.append()); t.setInteger(u"ID", 4); t.setMoney(u"Betrag", 10); ASSERT_TRUE(t.post()); },
+        {"insert",
+         [&] {
+             ASSERT_TRUE(t.append());
+             t.setInteger(u"ID", 4);
+             t.setMoney(u"Betrag", 10);
+             ASSERT_TRUE(t.post());
+         },
          {3, 4, 5, 7}},
-        {"edit", [&] { ASSERT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(5)})); ASSERT_TRUE(t.edit());
-                       t.setMoney(u"Betrag", 0); ASSERT_TRUE(t.post()); },
+        {"edit",
+         [&] {
+             ASSERT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(5)}));
+             ASSERT_TRUE(t.edit());
+             t.setMoney(u"Betrag", 0);
+             ASSERT_TRUE(t.post());
+         },
          {3, 4, 7}},
-        {"delete", [&] { ASSERT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(3)})); ASSERT_TRUE(t.deleteRecord()); },
+        {"delete",
+         [&] {
+             ASSERT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(3)}));
+             ASSERT_TRUE(t.deleteRecord());
+         },
          {4, 7}},
         {"computed inputs", [&] { t.computedInputsChanged(); }, {4, 7}},
         {"new rows", [&] { fillSmallMembers(t); }, {3, 5, 7}},
@@ -177,7 +192,8 @@ TEST(RecordSeam, BulkInsertFiresTheEventsPerRecordAndRebuildsTheViewOnce)
     QSignalSpy resets(&t, &Table::viewReset);
     QSignalSpy changes(&t, &Table::recordsChanged);
     constexpr int kCount = 20000;
-    QStringList names = {QStringLiteral("Zobel"), QStringLiteral("Adler"), QStringLiteral("Öztürk"), QStringLiteral("Maier")};
+    QStringList names = {QStringLiteral("Zobel"), QStringLiteral("Adler"), QStringLiteral("Öztürk"),
+                         QStringLiteral("Maier")};
     t.beginBulkInsert();
     for (int i = 0; i < kCount; ++i) {
         ASSERT_TRUE(t.append());
@@ -260,10 +276,10 @@ TEST(RecordSeam, RestoringASnapshotPutsBackRecordsCursorAndLookups)
 TEST(RecordSeam, SortingByTextKeepsTheGermanLetterOrder)
 {
     // keys taken once per record must order exactly as comparing the texts does
-    const QStringList parts = {QStringLiteral("a"), QStringLiteral("ä"), QStringLiteral("A"), QStringLiteral("Ä"),
+    const QStringList parts = {QStringLiteral("a"),  QStringLiteral("ä"), QStringLiteral("A"), QStringLiteral("Ä"),
                                QStringLiteral("ss"), QStringLiteral("ß"), QStringLiteral("o"), QStringLiteral("Ö"),
-                               QStringLiteral("é"), QStringLiteral("e"), QStringLiteral("z"), QStringLiteral(" "),
-                               QStringLiteral("-"), QStringLiteral("1")};
+                               QStringLiteral("é"),  QStringLiteral("e"), QStringLiteral("z"), QStringLiteral(" "),
+                               QStringLiteral("-"),  QStringLiteral("1")};
     QRandomGenerator rng(20221231);
     std::vector<Row> rows;
     for (int i = 0; i < 3000; ++i) {
@@ -317,7 +333,7 @@ TEST(RecordSeam, BulkInsertNestsWithItselfAndWithSuspendedDisplay)
     t.endBulkInsert();
     EXPECT_EQ(viewIds(t), std::vector<int>({2, 3, 5, 20, 40}));
     EXPECT_EQ(t.asInteger(u"ID"), 20); // the last one posted
-    EXPECT_EQ(resets.count(), 0);      // the display is still suspended
+    EXPECT_EQ(resets.count(), 0); // the display is still suspended
     t.enableControls();
     EXPECT_EQ(announced.count(), 1);
     EXPECT_EQ(resets.count(), 1);

@@ -33,14 +33,14 @@ QStringList describe(const QTextDocument &doc)
             const QTextFragment f = it.fragment();
             const QTextCharFormat cf = f.charFormat();
             const QStringList fam = cf.fontFamilies().toStringList();
-            line += QStringLiteral(" [%1 %2%3%4%5 %6]%7")
-                        .arg(fam.value(0), QString::number(cf.fontPointSize()),
-                             cf.fontWeight() >= QFont::DemiBold ? QStringLiteral(" b") : QString(),
-                             cf.fontItalic() ? QStringLiteral(" i") : QString(),
-                             cf.fontUnderline() ? QStringLiteral(" u") : QString(),
-                             cf.foreground().style() == Qt::NoBrush ? QStringLiteral("-")
-                                                                     : cf.foreground().color().name(),
-                             f.text());
+            line +=
+                QStringLiteral(" [%1 %2%3%4%5 %6]%7")
+                    .arg(fam.value(0), QString::number(cf.fontPointSize()),
+                         cf.fontWeight() >= QFont::DemiBold ? QStringLiteral(" b") : QString(),
+                         cf.fontItalic() ? QStringLiteral(" i") : QString(),
+                         cf.fontUnderline() ? QStringLiteral(" u") : QString(),
+                         cf.foreground().style() == Qt::NoBrush ? QStringLiteral("-") : cf.foreground().color().name(),
+                         f.text());
         }
         out << line;
     }
@@ -115,7 +115,8 @@ TEST(Rtf, WhatIsWrittenReopensIdentically)
          }},
         {"line breaks, tabs, braces and backslashes",
          [](QTextCursor &c) {
-             c.insertText(QStringLiteral("Zeile 1") + QChar(0x2028) + QStringLiteral("Zeile 2\tTab {x} C:\\Pfad"), fmt());
+             c.insertText(QStringLiteral("Zeile 1") + QChar(0x2028) + QStringLiteral("Zeile 2\tTab {x} C:\\Pfad"),
+                          fmt());
          }},
         {"empty paragraphs",
          [](QTextCursor &c) {
@@ -172,21 +173,25 @@ TEST(Rtf, LettersOfOtherWordProcessorsOpenWithTheirText)
         const char *text;
     } cases[] = {
         {"destinations, pictures, fields and styles",
-         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss{\\*\\panose "
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New "
+         "Roman;}{\\f1\\fswiss{\\*\\panose "
          "020b0604020202020204}Arial;}}{\\colortbl;\\red255\\green0\\blue0;}{\\*\\generator Riched20 10.0;}"
          "{\\info{\\title Brief}{\\author X}}{\\stylesheet{\\s0 Normal;}}\\viewkind4\\uc1\\pard\\plain\\f1\\fs20 "
          "Sehr geehrte{\\*\\bkmkstart x}{\\*\\bkmkend x} Damen\\par {\\pict\\wmetafile8\\picw100 0102030405}Text nach "
          "Bild\\par{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt Linktext}}\\par \\u8364?uro \\'e4\\'f6\\'fc"
          "\\par{\\*\\unbekannt {verschachtelt {tief}} Müll}Ende}",
          "Sehr geehrte Damen\nText nach Bild\nLinktext\n€uro äöü\nEnde"},
-        {"binary data in a skipped group holds braces",
-         "{\\rtf1 A{\\*\\blob\\bin5 {}\\\\x}B}", "AB"},
+        {"binary data in a skipped group holds braces", "{\\rtf1 A{\\*\\blob\\bin5 {}\\\\x}B}", "AB"},
         {"binary data in the text is left out", "{\\rtf1 A\\bin3 {{{B}", "AB"},
         {"a font table without subgroups", "{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1 Courier;}\\f1 mono}", "mono"},
         {"unicode with two fallback characters", "{\\rtf1\\uc2 x\\u8364??y\\uc0\\u228 z}", "x€yäz"},
         {"negative unicode numbers", "{\\rtf1 \\u-4064?}", "\xef\x80\xa0"},
         {"special characters", "{\\rtf1 a\\~b\\emdash c\\ldblquote d\\rdblquote\\tab e\\line f}",
-         "a\xc2\xa0" "b\xe2\x80\x94" "c\xe2\x80\x9c" "d\xe2\x80\x9d\te\xe2\x80\xa8" "f"},
+         "a\xc2\xa0"
+         "b\xe2\x80\x94"
+         "c\xe2\x80\x9c"
+         "d\xe2\x80\x9d\te\xe2\x80\xa8"
+         "f"},
         {"a file cut off in the middle", "{\\rtf1 {\\b abc{\\i de", "abcde"},
         {"too many closing braces", "{\\rtf1 abc}}}} def", "abc"},
         {"a broken escape at the end", "{\\rtf1 abc\\'", "abc"},
@@ -214,8 +219,9 @@ TEST(Rtf, FormattingOfAForeignLetterIsRead)
     const QStringList d = describe(doc);
     ASSERT_EQ(d.size(), 2);
     EXPECT_EQ(d[0], QStringLiteral("¶ align=4 li=28.35 ri=0 fi=-14.15 [Times New Roman 18 b -]Titel"));
-    EXPECT_EQ(d[1], QStringLiteral("¶ align=2 li=0 ri=0 fi=0 [Arial 12 i -]kursiv [Arial 12 -]  [Arial 12 u -]unter "
-                                   "[Arial 12 -]  [Arial 12 #008000]grün"));
+    EXPECT_EQ(d[1],
+              QStringLiteral("¶ align=2 li=0 ri=0 fi=0 [Arial 12 i -]kursiv [Arial 12 -]  [Arial 12 u -]unter "
+                             "[Arial 12 -]  [Arial 12 #008000]grün"));
 }
 
 TEST(Rtf, DeepNestingAndNonRtfAreHandled)

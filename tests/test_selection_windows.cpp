@@ -24,8 +24,7 @@
 
 namespace {
 
-template <typename T>
-T *w(QWidget *in, const char *name)
+template<typename T> T *w(QWidget *in, const char *name)
 {
     return Drive::child<T>(in, name);
 }
@@ -44,11 +43,14 @@ protected:
     {
         const Person club[] = {
             {1, "Anna", "Berg", "Berlin", "aktiv", "Weiblich", QDate(1980, 3, 7), QDate(2012, 5, 1), QDate()},
-            {2, "Bernd", "O'Brien", "berlin", "passiv", "Männlich", QDate(1972, 8, 20), QDate(1997, 1, 1), QDate(2021, 4, 30)},
+            {2, "Bernd", "O'Brien", "berlin", "passiv", "Männlich", QDate(1972, 8, 20), QDate(1997, 1, 1),
+             QDate(2021, 4, 30)},
             {3, "Carla", "Adler", "Bernau", "aktiv", "Weiblich", QDate(2000, 2, 29), QDate(2020, 1, 1), QDate()},
             {4, "Dieter", "Zeller", "Hamburg", "passiv", "Männlich", QDate(), QDate(2012, 9, 9), QDate(2022, 6, 30)},
-            {5, "anna", "Brandt", "Köln", "aktiv", "Weiblich", QDate(1995, 12, 24), QDate(2000, 1, 1), QDate(2021, 11, 2)},
-            {6, "Eva", "Adler", "Berlin", "passiv", "Weiblich", QDate(2015, 5, 15), QDate(2016, 1, 1), QDate(2021, 12, 31)},
+            {5, "anna", "Brandt", "Köln", "aktiv", "Weiblich", QDate(1995, 12, 24), QDate(2000, 1, 1),
+             QDate(2021, 11, 2)},
+            {6, "Eva", "Adler", "Berlin", "passiv", "Weiblich", QDate(2015, 5, 15), QDate(2016, 1, 1),
+             QDate(2021, 12, 31)},
         };
         Table &t = members();
         for (const Person &p : club) {
@@ -219,8 +221,7 @@ TEST_F(SelectionWindowsTest, BirthdayWindowStartsEmptyAndClosingSwitchesItsFilte
         w<QCheckBox>(in, "CB25")->setChecked(true);
         EXPECT_EQ(shown(), QList<int>({3, 1})); // ticking alone shows nothing new
         click(in, "RBEintritt");
-        EXPECT_EQ(members().filter(),
-                  QStringLiteral("Year(EintrittDatum)-2022=-10 or Year(EintrittDatum)-2022=-25"));
+        EXPECT_EQ(members().filter(), QStringLiteral("Year(EintrittDatum)-2022=-10 or Year(EintrittDatum)-2022=-25"));
         EXPECT_EQ(shown(), QList<int>({1, 2, 4})); // Berg, O'Brien, Zeller
         EXPECT_EQ(members().indexFieldNames(), QStringLiteral("Nachname"));
         EXPECT_FALSE(w<QPushButton>(in, "BDrucken")->isEnabled());
@@ -247,7 +248,8 @@ TEST_F(SelectionWindowsTest, LeaversWindowShowsThisYearFirstAndClosingSwitchesIt
         w<QDateEdit>(in, "DTPVon")->setDate(QDate(2021, 1, 1));
         w<QDateEdit>(in, "DTPBis")->setDate(QDate(2021, 12, 31));
         click(in, "BAnzeigen");
-        EXPECT_EQ(members().filter(), QStringLiteral("AustrittDatum >= '01.01.2021' and AustrittDatum <= '31.12.2021'"));
+        EXPECT_EQ(members().filter(),
+                  QStringLiteral("AustrittDatum >= '01.01.2021' and AustrittDatum <= '31.12.2021'"));
         EXPECT_EQ(shown(), QList<int>({6, 5, 2})); // by name: Adler, Brandt, O'Brien
     });
     EXPECT_FALSE(members().filtered());
@@ -273,13 +275,15 @@ TEST_F(SelectionWindowsTest, MassDeletionAsksOnceAndDeletesOnlyTheMembersShown)
         EXPECT_TRUE(window.isVisible());
         w<QDateEdit>(in, "DTPVon")->setDate(QDate(2021, 1, 1));
         w<QDateEdit>(in, "DTPBis")->setDate(QDate(2021, 12, 31)); // a changed date shows the list
-        EXPECT_EQ(members().filter(), QStringLiteral("Status = 'passiv' and AustrittDatum >= '01.01.2021' and "
-                                                     "AustrittDatum <= '31.12.2021'"));
+        EXPECT_EQ(members().filter(),
+                  QStringLiteral("Status = 'passiv' and AustrittDatum >= '01.01.2021' and "
+                                 "AustrittDatum <= '31.12.2021'"));
         EXPECT_EQ(shown(), QList<int>({6, 2}));
 
         prompts.confirmAnswers = {false};
         click(in, "BLoeschen");
-        EXPECT_EQ(prompts.questions, QStringList({QStringLiteral("Wollen Sie die unten angezeigten Mitglieder wirklich löschen?")}));
+        EXPECT_EQ(prompts.questions,
+                  QStringList({QStringLiteral("Wollen Sie die unten angezeigten Mitglieder wirklich löschen?")}));
         EXPECT_EQ(members().recordCount(), 2);
 
         prompts.confirmAnswers = {true};
@@ -314,9 +318,9 @@ TEST_F(SelectionWindowsTest, StatisticsCountsTheSelectionAndLeavesTheTableUnfilt
             const char *label;
             int count;
         } cases[] = {
-            {"LAnzahl", 3}, {"LMaennlich", 2}, {"LWeiblich", 4}, {"LAktiv", 3}, {"LPassiv", 3},
-            {"LAlter0", 0}, {"LAlter1", 1},    {"LAlter2", 0},   {"LAlter3", 1}, {"LAlter4", 1},
-            {"LAlter5", 0}, {"LAlter6", 2},    {"LAlter7", 0},   {"LAlter8", 0}, {"LAlter9", 0}, {"LAlter10", 0},
+            {"LAnzahl", 3}, {"LMaennlich", 2}, {"LWeiblich", 4}, {"LAktiv", 3},   {"LPassiv", 3}, {"LAlter0", 0},
+            {"LAlter1", 1}, {"LAlter2", 0},    {"LAlter3", 1},   {"LAlter4", 1},  {"LAlter5", 0}, {"LAlter6", 2},
+            {"LAlter7", 0}, {"LAlter8", 0},    {"LAlter9", 0},   {"LAlter10", 0},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.label);

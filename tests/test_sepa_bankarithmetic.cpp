@@ -12,18 +12,19 @@ TEST(BerechneIBAN, BuildsGermanIbansWithTwoDigitCheckDigits)
         const char *iban;
     } cases[] = {
         {"532013000", 37040044, "DE89370400440532013000"},
-        {"1000004", 37040044, "DE07370400440001000004"},  // check digits below 10 keep their zero
-        {"1000047", 37040044, "DE10370400440001000047"},  // exactly 10
+        {"1000004", 37040044, "DE07370400440001000004"}, // check digits below 10 keep their zero
+        {"1000047", 37040044, "DE10370400440001000047"}, // exactly 10
         {"0532013000", 37040044, "DE89370400440532013000"}, // already ten digits
-        {"123456789012", 37040044, "DE34370400441234567890" "12"}, // twelve digits: neither padded nor cut
+        {"123456789012", 37040044,
+         "DE34370400441234567890"
+         "12"}, // twelve digits: neither padded nor cut
         {"", 37040044, ""},
         {"532 13000", 37040044, ""}, // a blank
         {"53201300a", 37040044, ""}, // a lower-case letter
         {"53201300ä", 37040044, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(BerechneIBAN(QString::fromUtf8(c.account), c.bankCode), QString::fromUtf8(c.iban))
-            << c.account;
+        EXPECT_EQ(BerechneIBAN(QString::fromUtf8(c.account), c.bankCode), QString::fromUtf8(c.iban)) << c.account;
 }
 
 TEST(BerechneIBAN, EveryIbanItBuildsPassesTheCheck)
@@ -41,7 +42,7 @@ TEST(Modulo97PruefZiffer, RemainderOfDigitsAndLettersAndItsRefusal)
     EXPECT_EQ(Modulo97PruefZiffer(u""), 0);
     EXPECT_EQ(Modulo97PruefZiffer(u"97"), 0);
     EXPECT_EQ(Modulo97PruefZiffer(u"98"), 1);
-    EXPECT_EQ(Modulo97PruefZiffer(u"A"), 10);        // "10"
+    EXPECT_EQ(Modulo97PruefZiffer(u"A"), 10); // "10"
     EXPECT_EQ(Modulo97PruefZiffer(u"Z9"), 359 % 97); // "359"
     EXPECT_EQ(Modulo97PruefZiffer(u"370400440532013000131400"), 9); // 98 - 89
 
@@ -65,15 +66,15 @@ TEST(ValidateIBAN, AcceptsTheRemainderOneOnlyFromFiveToThirtyFourLettersAndDigit
         {"DE89 3704 0044 0532 0130 00", false},
         {"DE88370400440532013000", false},
         {"GB82WEST12345698765432", true},
-        {"DE89", false},                                   // 4 characters
-        {"DE8937040044053201300012345678901", false},      // 33, wrong remainder
+        {"DE89", false}, // 4 characters
+        {"DE8937040044053201300012345678901", false}, // 33, wrong remainder
         {"DE89370400440532013000ÄÖ", false},
         {"DE89370400440532013000-", false},
         {"", false},
         {"00000", false},
-        {"DE417", true},                                    // 5 characters
-        {"DE87123456789012345678901234567890", true},       // 34
-        {"DE341234567890123456789012345678901", false},     // 35, though its remainder is 1
+        {"DE417", true}, // 5 characters
+        {"DE87123456789012345678901234567890", true}, // 34
+        {"DE341234567890123456789012345678901", false}, // 35, though its remainder is 1
     };
     for (const Case &c : cases)
         EXPECT_EQ(ValidateIBAN(QString::fromUtf8(c.iban)), c.valid) << c.iban;

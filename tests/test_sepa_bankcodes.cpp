@@ -46,11 +46,10 @@ protected:
         // own record only follows, then a branch of it without a BIC, a bank
         // with an eight-character BIC, a record cut short, and the last line.
         const QByteArray shortRecord = record("76026000", '1', "HYVEDEMM").left(145);
-        writeFile(path, record("10000000", '1', "MARKDEF1100", "37040044") + "\r\n" +
-                            record("37040044", '1', "COBADEFFXXX") + "\r\n" +
-                            record("37040044", '2', "") + "\r\n" +
-                            record("43060967", '1', "GENODEM1") + "\r\n" + shortRecord + "\r\n" +
-                            record("50010517", '1', "INGDDEFFXXX") + "\r\n");
+        writeFile(path,
+                  record("10000000", '1', "MARKDEF1100", "37040044") + "\r\n" + record("37040044", '1', "COBADEFFXXX") +
+                      "\r\n" + record("37040044", '2', "") + "\r\n" + record("43060967", '1', "GENODEM1") + "\r\n" +
+                      shortRecord + "\r\n" + record("50010517", '1', "INGDDEFFXXX") + "\r\n");
     }
 
     QTemporaryDir dir;
@@ -64,13 +63,13 @@ struct LookUp
 };
 
 const LookUp kLookUps[] = {
-    {37040044, "COBADEFFXXX"},  // not the earlier record that names it as successor
+    {37040044, "COBADEFFXXX"}, // not the earlier record that names it as successor
     {10000000, "MARKDEF1100"},
-    {43060967, "GENODEM1   "},  // the eleven positions as they stand
-    {76026000, "HYVEDE"},       // a short record gives only what it has
-    {50010517, "INGDDEFFXXX"},  // the last line
+    {43060967, "GENODEM1   "}, // the eleven positions as they stand
+    {76026000, "HYVEDE"}, // a short record gives only what it has
+    {50010517, "INGDDEFFXXX"}, // the last line
     {99999999, "n.v."},
-    {1000, "n.v."},             // digits of a code, but not the code
+    {1000, "n.v."}, // digits of a code, but not the code
     {4004, "n.v."},
     {370400440, "n.v."},
     {-37040044, "n.v."},

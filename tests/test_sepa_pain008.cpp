@@ -336,76 +336,100 @@ TEST(Pain008, RefusesWhatCannotBeWrittenNamingMemberAndField)
         {"creditor id", [](DirectDebitRun &r) { r.creditor.creditorId = QStringLiteral("DE98 ZZZ09999999999"); }, -1,
          QStringLiteral("Gläubiger-ID „DE98 ZZZ09999999999“ ungültig: Sie beginnt mit dem Ländercode und zwei "
                         "Prüfziffern (zum Beispiel DE98ZZZ09999999999), hat 8 bis 35 Zeichen und enthält keine "
-                        "Leerzeichen und Umlaute.") + kNotWritten},
+                        "Leerzeichen und Umlaute.") +
+             kNotWritten},
         {"no creditor id", [](DirectDebitRun &r) { r.creditor.creditorId.clear(); }, -1,
          QStringLiteral("Keine Gläubiger-ID angegeben.") + kNotWritten},
-        {"IBAN before mandate", [](DirectDebitRun &r) {
+        {"IBAN before mandate",
+         [](DirectDebitRun &r) {
              r.debits[1].iban = QStringLiteral("DE10 3704 0044 0001 0000 47");
              r.debits[1].mandateReference.clear();
-         }, 1, QStringLiteral("IBAN bei Mitglied Nummer 2 ungültig.") + kNotWritten},
-        {"first failing member", [](DirectDebitRun &r) {
+         },
+         1, QStringLiteral("IBAN bei Mitglied Nummer 2 ungültig.") + kNotWritten},
+        {"first failing member",
+         [](DirectDebitRun &r) {
              r.debits[0].mandateReference.clear();
              r.debits[1].iban.clear();
-         }, 0, QStringLiteral("Keine Mandatsreferenz bei Mitglied Nummer 1 angegeben.") + kNotWritten},
+         },
+         0, QStringLiteral("Keine Mandatsreferenz bei Mitglied Nummer 1 angegeben.") + kNotWritten},
         {"no account holder", [](DirectDebitRun &r) { r.debits[1].name.clear(); }, 1,
          QStringLiteral("Kein Kontoinhaber bei Mitglied Nummer 2 angegeben.") + kNotWritten},
         {"member BIC", [](DirectDebitRun &r) { r.debits[1].bic = QStringLiteral("n.v."); }, 1,
          QStringLiteral("BIC bei Mitglied Nummer 2 ungültig.") + kNotWritten},
-        {"no class", [](DirectDebitRun &r) {
+        {"no class",
+         [](DirectDebitRun &r) {
              r.debits[1].amount.reset();
              r.debits[1].className = QStringLiteral("Gold");
-         }, 1,
+         },
+         1,
          QStringLiteral("Kein Beitrag bei Mitglied Nummer 2: Die Beitragsklasse „Gold“ im Feld „Betrag“ gibt es "
-                        "nicht.") + kNotWritten},
-        {"empty class", [](DirectDebitRun &r) {
+                        "nicht.") +
+             kNotWritten},
+        {"empty class",
+         [](DirectDebitRun &r) {
              r.debits[0].amount.reset();
              r.debits[0].className.clear();
-         }, 0,
+         },
+         0,
          QStringLiteral("Kein Beitrag bei Mitglied Nummer 1: Im Feld „Betrag“ ist keine Beitragsklasse "
-                        "angegeben.") + kNotWritten},
+                        "angegeben.") +
+             kNotWritten},
         {"zero amount", [](DirectDebitRun &r) { r.debits[1].amount = 0; }, 1,
          QStringLiteral("Der Beitrag bei Mitglied Nummer 2 (Feld „Betrag“: 0,00 €) kann nicht eingezogen "
-                        "werden: Er muss mindestens 0,01 € betragen.") + kNotWritten},
+                        "werden: Er muss mindestens 0,01 € betragen.") +
+             kNotWritten},
         {"less than a cent", [](DirectDebitRun &r) { r.debits[1].amount = 49; }, 1, QString()},
         {"negative amount", [](DirectDebitRun &r) { r.debits[1].amount = -125000; }, 1, QString()},
         {"too much", [](DirectDebitRun &r) { r.debits[1].amount = 10000000000000; }, 1,
          QStringLiteral("Der Beitrag bei Mitglied Nummer 2 (Feld „Betrag“: 1.000.000.000,00 €) ist größer als "
-                        "999.999.999,99 €.") + kNotWritten},
+                        "999.999.999,99 €.") +
+             kNotWritten},
         {"long debtor name", [&](DirectDebitRun &r) { r.debits[1].name = longName; }, 1,
          QStringLiteral("Der Kontoinhaber bei Mitglied Nummer 2 ist zu lang: „%1ss“ hat 71 Zeichen (Umlaute und "
-                        "ß umgeschrieben), die Bank nimmt höchstens 70 an.").arg(QString(69, QLatin1Char('a'))) +
+                        "ß umgeschrieben), die Bank nimmt höchstens 70 an.")
+                 .arg(QString(69, QLatin1Char('a'))) +
              kNotWritten},
         {"control character in a name", [](DirectDebitRun &r) { r.debits[0].name = QStringLiteral("Anna\tBerg"); }, 0,
          QStringLiteral("Der Kontoinhaber bei Mitglied Nummer 1 enthält ein Steuerzeichen (U+0009), das in der "
-                        "SEPA-Datei nicht stehen darf.") + kNotWritten},
-        {"umlaut in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("Mandat-Müller"); }, 1,
+                        "SEPA-Datei nicht stehen darf.") +
+             kNotWritten},
+        {"umlaut in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("Mandat-Müller"); },
+         1,
          QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer 2 enthält das Zeichen „ü“, das in der SEPA-Datei "
                         "nicht erlaubt ist. Erlaubt sind Buchstaben ohne Umlaute, Ziffern, Leerzeichen und "
-                        "+ ? / - : ( ) . , '") + kNotWritten},
-        {"ampersand in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("A&B"); }, 1, QString()},
-        {"emoji in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("M-\U0001F600"); }, 1,
+                        "+ ? / - : ( ) . , '") +
+             kNotWritten},
+        {"ampersand in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("A&B"); }, 1,
+         QString()},
+        {"emoji in mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QStringLiteral("M-\U0001F600"); },
+         1,
          QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer 2 enthält das Zeichen „\U0001F600“, das in der "
                         "SEPA-Datei nicht erlaubt ist. Erlaubt sind Buchstaben ohne Umlaute, Ziffern, Leerzeichen und "
-                        "+ ? / - : ( ) . , '") + kNotWritten},
+                        "+ ? / - : ( ) . , '") +
+             kNotWritten},
         {"long mandate", [](DirectDebitRun &r) { r.debits[1].mandateReference = QString(36, QLatin1Char('M')); }, 1,
          QStringLiteral("Die Mandatsreferenz bei Mitglied Nummer 2 ist zu lang: 36 Zeichen, die Bank nimmt "
-                        "höchstens 35 an.") + kNotWritten},
+                        "höchstens 35 an.") +
+             kNotWritten},
         {"no mandate date", [](DirectDebitRun &r) { r.debits[1].mandateDate = QDate(); }, 1,
          QStringLiteral("Kein Datum der Mandatserteilung bei Mitglied Nummer 2 angegeben.") + kNotWritten},
         {"long remittance", [](DirectDebitRun &r) { r.debits[0].remittance = QString(141, QLatin1Char('x')); }, 0,
          QStringLiteral("Der Verwendungszweck bei Mitglied Nummer 1 ist zu lang: 141 Zeichen, die Bank nimmt "
-                        "höchstens 140 an.") + kNotWritten},
+                        "höchstens 140 an.") +
+             kNotWritten},
         {"line break in remittance", [](DirectDebitRun &r) { r.debits[0].remittance = QStringLiteral("a\r\nb"); }, 0,
          QString()},
         {"no collection date", [](DirectDebitRun &r) { r.collectionDate = QDate(); }, -1,
          QStringLiteral("Ausführungsdatum ungültig.") + kNotWritten},
         {"long creditor name", [&](DirectDebitRun &r) { r.creditor.name = longName; }, -1,
          QStringLiteral("Der Auftraggeber-Kontoinhaber ist zu lang: „%1ss“ hat 71 Zeichen (Umlaute und ß "
-                        "umgeschrieben), die Bank nimmt höchstens 70 an.").arg(QString(69, QLatin1Char('a'))) +
+                        "umgeschrieben), die Bank nimmt höchstens 70 an.")
+                 .arg(QString(69, QLatin1Char('a'))) +
              kNotWritten},
         {"no debits", [](DirectDebitRun &r) { r.debits.clear(); }, -1,
          QStringLiteral("Bei keinem Mitglied ist das Merkmal SEPA gesetzt. Eine SEPA-Datei ohne Lastschrift nimmt "
-                        "die Bank nicht an.") + kNotWritten},
+                        "die Bank nicht an.") +
+             kNotWritten},
     };
     for (const Case &c : cases) {
         DirectDebitRun run = smallClub();
@@ -417,8 +441,8 @@ TEST(Pain008, RefusesWhatCannotBeWrittenNamingMemberAndField)
         if (!c.message.isEmpty())
             EXPECT_EQ(p->message, c.message) << c.what;
         else
-            EXPECT_TRUE(p->message.endsWith(kNotWritten) && p->message.contains(QStringLiteral("Mitglied Nummer 2")) !=
-                        (c.debit == 0))
+            EXPECT_TRUE(p->message.endsWith(kNotWritten) &&
+                        p->message.contains(QStringLiteral("Mitglied Nummer 2")) != (c.debit == 0))
                 << c.what << ": " << p->message.toStdString();
     }
 }
@@ -447,9 +471,11 @@ TEST(Pain008, CreditorIdentifierCheckDigits)
         run.creditor.creditorId = QString::fromLatin1(id);
         const std::optional<Problem> p = check(run);
         ASSERT_TRUE(p.has_value()) << id;
-        EXPECT_EQ(p->message, QStringLiteral("Gläubiger-ID „%1“ ungültig: Die Prüfziffern passen nicht zur übrigen "
-                                             "Gläubiger-ID. Bitte mit der Mitteilung der Bundesbank vergleichen.")
-                                      .arg(QString::fromLatin1(id)) + kNotWritten);
+        EXPECT_EQ(p->message,
+                  QStringLiteral("Gläubiger-ID „%1“ ungültig: Die Prüfziffern passen nicht zur übrigen "
+                                 "Gläubiger-ID. Bitte mit der Mitteilung der Bundesbank vergleichen.")
+                          .arg(QString::fromLatin1(id)) +
+                      kNotWritten);
     }
 }
 
@@ -544,8 +570,8 @@ protected:
     QStringList schemasOf(Format format) const
     {
         return format == Format::V02
-                   ? QStringList{QStringLiteral("pain.008.001.02.xsd"), QStringLiteral("pain.008.001.02_GBIC_3.xsd")}
-                   : QStringList{QStringLiteral("pain.008.001.08.xsd"), QStringLiteral("pain.008.001.08_GBIC_5.xsd")};
+            ? QStringList{QStringLiteral("pain.008.001.02.xsd"), QStringLiteral("pain.008.001.02_GBIC_3.xsd")}
+            : QStringList{QStringLiteral("pain.008.001.08.xsd"), QStringLiteral("pain.008.001.08_GBIC_5.xsd")};
     }
 
     // xmllint's complaint, empty when the file is valid against the schema.
@@ -557,7 +583,8 @@ protected:
             return QStringLiteral("cannot write ") + path;
         f.close();
         QProcess p;
-        p.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd + QLatin1Char('/') + schema, path});
+        p.start(xmllint,
+                {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd + QLatin1Char('/') + schema, path});
         if (!p.waitForFinished(60000))
             return QStringLiteral("xmllint did not finish");
         if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
@@ -608,9 +635,9 @@ public:
 private:
     QString name()
     {
-        static const char *const parts[] = {"Jörg", "Anna", "Ümit", "Groß", "Müller & Söhne", "O'Brien",
-                                            "<Kasse>", "Straße", "Åsa", "Zoë", "Weiß-Äbelé", "D'Angelo",
-                                            "Öztürk", "Łukasz", "\"Die Alten\"", "Fußball > Tennis"};
+        static const char *const parts[] = {
+            "Jörg", "Anna", "Ümit",       "Groß",     "Müller & Söhne", "O'Brien", "<Kasse>",       "Straße",
+            "Åsa",  "Zoë",  "Weiß-Äbelé", "D'Angelo", "Öztürk",         "Łukasz",  "\"Die Alten\"", "Fußball > Tennis"};
         QString text;
         const int words = 1 + pick(pick(5) == 0 ? 12 : 3); // now and then far too long
         for (int i = 0; i < words; ++i)
@@ -624,8 +651,8 @@ private:
     }
     QString bic()
     {
-        static const char *const bics[] = {"COBADEFFXXX", "MARKDEF1100", "INGDDEFFXXX", "GENODEM1GLS",
-                                           "DEUTDEDB", "BYLADEM1001"};
+        static const char *const bics[] = {"COBADEFFXXX", "MARKDEF1100", "INGDDEFFXXX",
+                                           "GENODEM1GLS", "DEUTDEDB",    "BYLADEM1001"};
         return QString::fromLatin1(bics[pick(std::size(bics))]);
     }
     QString mandate()
@@ -639,8 +666,8 @@ private:
     }
     QString remittance()
     {
-        static const char *const texts[] = {"Beitrag 2026", "Beiträge für Müller & Co. <Q4>", "Mitgliedsbeitrag 'Jugend'",
-                                            ""};
+        static const char *const texts[] = {"Beitrag 2026", "Beiträge für Müller & Co. <Q4>",
+                                            "Mitgliedsbeitrag 'Jugend'", ""};
         QString text = QString::fromUtf8(texts[pick(std::size(texts))]);
         if (pick(4) == 0)
             text = text.leftJustified(140, QChar(u'ä'));

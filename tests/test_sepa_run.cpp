@@ -108,9 +108,10 @@ TEST_F(SepaRunTest, WritesTheFileThenRecordsTheChosenQuarterForEveryCollectedMem
     const SepaRun::Outcome out = SepaRun::run(dm, order);
     ASSERT_TRUE(out.written) << out.message.toStdString();
     EXPECT_FALSE(out.error);
-    EXPECT_EQ(out.message, QStringLiteral("Sepa-Datei wurde mit 3 Buchungen und einer Summe ") + kBreak +
-                               QStringLiteral("von 55,00€ nach ") + QDir::toNativeSeparators(order.creditor.zieldatei) +
-                               QStringLiteral(" geschrieben"));
+    EXPECT_EQ(out.message,
+              QStringLiteral("Sepa-Datei wurde mit 3 Buchungen und einer Summe ") + kBreak +
+                  QStringLiteral("von 55,00€ nach ") + QDir::toNativeSeparators(order.creditor.zieldatei) +
+                  QStringLiteral(" geschrieben"));
     EXPECT_EQ(out.count, 3);
     EXPECT_EQ(out.sum, 550000);
     EXPECT_EQ(out.messageId, QStringLiteral("10-05-23-14:05:09"));
@@ -128,7 +129,8 @@ TEST_F(SepaRunTest, WritesTheFileThenRecordsTheChosenQuarterForEveryCollectedMem
     EXPECT_TRUE(file.contains("<Ustrd>Mitgliedsbeitrag 2/2023</Ustrd>"));
     EXPECT_FALSE(file.contains("M-5"));
     // member-number order, whatever order the records are stored in
-    const qsizetype m1 = file.indexOf("<MndtId>M-1<"), m2 = file.indexOf("<MndtId>M-2<"), m3 = file.indexOf("<MndtId>M-3<");
+    const qsizetype m1 = file.indexOf("<MndtId>M-1<"), m2 = file.indexOf("<MndtId>M-2<"),
+                    m3 = file.indexOf("<MndtId>M-3<");
     EXPECT_TRUE(m1 > 0 && m1 < m2 && m2 < m3);
     EXPECT_TRUE(file.contains("<InstdAmt Ccy=\"EUR\">30.00</InstdAmt>"));
 
@@ -165,7 +167,8 @@ TEST_F(SepaRunTest, RecordsMonthOrYearByThePaymentPeriodAndNeverTwice)
         ASSERT_TRUE(out.written) << out.message.toStdString();
         EXPECT_EQ(out.booked, 2);
         EXPECT_EQ(out.alreadyPaid, 1);
-        EXPECT_TRUE(out.message.endsWith(QStringLiteral("er wurde nicht noch einmal gebucht."))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.endsWith(QStringLiteral("er wurde nicht noch einmal gebucht.")))
+            << out.message.toStdString();
         const std::vector<P> all = payments();
         ASSERT_EQ(all.size(), 3u);
         EXPECT_EQ(all[1], c.record);
@@ -209,16 +212,21 @@ TEST_F(SepaRunTest, ARefusedRunWritesNothingAndBooksNothing)
         {"member BIC", [&] { change(2, "BIC", QStringLiteral("COBA")); },
          QStringLiteral("BIC bei Mitglied Nummer 2 ungültig.") + kNotWritten, 2, false},
         {"no class", [&] { change(3, "Betrag", QStringLiteral("Platin")); },
-         QStringLiteral("Kein Beitrag bei Mitglied Nummer 3: Die Beitragsklasse „Platin“ im Feld „Betrag“ gibt es nicht.") +
+         QStringLiteral(
+             "Kein Beitrag bei Mitglied Nummer 3: Die Beitragsklasse „Platin“ im Feld „Betrag“ gibt es nicht.") +
              kNotWritten,
          3, false},
         {"creditor name", [&] { order.creditor.kontoinhaber.clear(); },
          QStringLiteral("Auftraggeber-Kontoinhaber nicht angeben"), -1, true},
         {"no quarter chosen",
-         [&] { order.booking = {true, QStringLiteral("2023"), QString(), PaymentPeriods::Quarterly}; },
+         [&] {
+             order.booking = {true, QStringLiteral("2023"), QString(), PaymentPeriods::Quarterly};
+         },
          QStringLiteral("Bitte ein Quartal (1 bis 4) für die Buchung auswählen.") + kNotWritten, -1, true},
         {"month out of range",
-         [&] { order.booking = {true, QStringLiteral("2023"), QStringLiteral("13"), PaymentPeriods::Monthly}; },
+         [&] {
+             order.booking = {true, QStringLiteral("2023"), QStringLiteral("13"), PaymentPeriods::Monthly};
+         },
          QStringLiteral("Bitte einen Monat (1 bis 12) für die Buchung auswählen.") + kNotWritten, -1, true},
         {"empty target",
          [&] {
@@ -379,8 +387,9 @@ TEST_F(SepaRunTest, TheWrittenFileIsValidAgainstTheBanksSchemas)
         const SepaRun::Outcome out = SepaRun::run(dm, order);
         ASSERT_TRUE(out.written) << out.message.toStdString();
         QProcess p;
-        p.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd + QLatin1Char('/') + QString::fromLatin1(c.schema),
-                          order.creditor.zieldatei});
+        p.start(xmllint,
+                {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                 xsd + QLatin1Char('/') + QString::fromLatin1(c.schema), order.creditor.zieldatei});
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }

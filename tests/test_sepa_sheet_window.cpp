@@ -165,7 +165,8 @@ TEST_F(SepaSheetWindowTest, TheSheetKeepsTheLastFileWrittenWhenALaterRunCannotWr
     window.exec();
     ASSERT_TRUE(QFileInfo::exists(sheetPdf)) << prompts.errors.join(u'|').toStdString();
     const QString text = pdfText(sheetPdf);
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Summe Datensätze:\\s+1234,50\\n")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Summe Datensätze:\\s+1234,50\\n"))))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("10-05-23-14:05:09")));
     EXPECT_FALSE(text.contains(QStringLiteral("1400,00")));
 }

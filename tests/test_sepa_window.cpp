@@ -1,29 +1,29 @@
 // The window "Datenträgeraustausch" driven as the treasurer uses it.
 #include "ClubFixture.h"
 #include "Printers.h"
+#include "core/Datapacket.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "sepa/BankArithmetic.h"
 #include "ui/DataGrid.h"
-#include "ui/TableModel.h"
 #include "ui/Program.h"
 #include "ui/TMainForm.h"
+#include "ui/TableModel.h"
 #include "ui/TdtausF.h"
-#include "core/Datapacket.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -31,8 +31,7 @@
 
 namespace {
 
-template <class W>
-W *w(QWidget *parent, const char *name)
+template<class W> W *w(QWidget *parent, const char *name)
 {
     return parent->findChild<W *>(QString::fromLatin1(name));
 }
@@ -80,7 +79,6 @@ protected:
         window.exec();
         EXPECT_TRUE(ran);
     }
-
 };
 
 } // namespace
@@ -113,7 +111,8 @@ TEST_F(SepaWindowTest, OpensOnTheSettingsAndTheFlaggedMembers)
         EXPECT_EQ(years->currentText(), QStringLiteral("2023"));
         EXPECT_EQ(w<QLabel>(&window, "LMonatQuartal")->text(), QStringLiteral("Quartal"));
         EXPECT_EQ(w<QComboBox>(&window, "CBMonatQuartal")->count(), 4);
-        EXPECT_EQ(w<QComboBox>(&window, "CBMonatQuartal")->currentText(), QStringLiteral("2")); // the stored mode, today's quarter
+        EXPECT_EQ(w<QComboBox>(&window, "CBMonatQuartal")->currentText(),
+                  QStringLiteral("2")); // the stored mode, today's quarter
         EXPECT_EQ(w<QCheckBox>(&window, "CBBuchen")->text(), QStringLiteral("Bei allen Mitgliedern für Jahr"));
         EXPECT_EQ(w<QPushButton>(&window, "BHilfe")->toolTip(), QStringLiteral("Hile aufrufen"));
 
@@ -132,7 +131,8 @@ TEST_F(SepaWindowTest, DateiErstellenWritesTheFileAndRecordsTheQuarter)
     TdtausF window(dm, settings, prompts);
     whileOpen(window, [&]() {
         w<QPushButton>(&window, "BZieldatei")->click();
-        EXPECT_EQ(w<QLineEdit>(&window, "EZieldatei")->text(), QDir::toNativeSeparators(target + QStringLiteral(".xml")));
+        EXPECT_EQ(w<QLineEdit>(&window, "EZieldatei")->text(),
+                  QDir::toNativeSeparators(target + QStringLiteral(".xml")));
         w<QCheckBox>(&window, "CBBuchen")->setChecked(true);
         w<QComboBox>(&window, "CBMonatQuartal")->setCurrentIndex(1);
         auto *format = w<QComboBox>(&window, "CBFormat");
@@ -141,9 +141,9 @@ TEST_F(SepaWindowTest, DateiErstellenWritesTheFileAndRecordsTheQuarter)
     });
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();
     ASSERT_EQ(prompts.informations.size(), 1);
-    EXPECT_EQ(prompts.informations[0], QStringLiteral("Sepa-Datei wurde mit 2 Buchungen und einer Summe \n\rvon 25,00€ nach ") +
-                                           QDir::toNativeSeparators(target + QStringLiteral(".xml")) +
-                                           QStringLiteral(" geschrieben"));
+    EXPECT_EQ(prompts.informations[0],
+              QStringLiteral("Sepa-Datei wurde mit 2 Buchungen und einer Summe \n\rvon 25,00€ nach ") +
+                  QDir::toNativeSeparators(target + QStringLiteral(".xml")) + QStringLiteral(" geschrieben"));
     QFile f(target + QStringLiteral(".xml"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray file = f.readAll();
@@ -196,7 +196,9 @@ TEST_F(SepaWindowTest, AnEmptyZieldateiIsAnErrorAndBooksNothing)
         w<QPushButton>(&window, "BDateiErstellen")->click();
     });
     EXPECT_TRUE(prompts.informations.isEmpty());
-    EXPECT_EQ(prompts.errors, QStringList({QStringLiteral("Keine Zieldatei angegeben.\n\r\n\rSEPA-Datei kann nicht erstellt werden.")}));
+    EXPECT_EQ(
+        prompts.errors,
+        QStringList({QStringLiteral("Keine Zieldatei angegeben.\n\r\n\rSEPA-Datei kann nicht erstellt werden.")}));
     EXPECT_EQ(dm.ClientDataBetrag2->storedRowCount(), 0);
     EXPECT_TRUE(window.lastRun().checked); // the checks passed: kept for the accompanying sheet
 }
@@ -295,7 +297,8 @@ TEST(SepaInTheProgram, TheMenuEntryOpensTheWindowAndTheRunWritesAValidFile)
     ASSERT_TRUE(ran);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'|').toStdString();
     ASSERT_FALSE(prompts.informations.isEmpty());
-    EXPECT_TRUE(prompts.informations.last().startsWith(QStringLiteral("Sepa-Datei wurde mit 1 Buchungen und einer Summe \n\rvon 36,00€")))
+    EXPECT_TRUE(prompts.informations.last().startsWith(
+        QStringLiteral("Sepa-Datei wurde mit 1 Buchungen und einer Summe \n\rvon 36,00€")))
         << prompts.informations.last().toStdString();
     EXPECT_FALSE(m.filtered());
     EXPECT_EQ(settings.kontoinhaber(), QStringLiteral("Schützenverein Gildorf e.V."));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "bookkeeping/BookingAccounts.h"
 #include "ScopedClock.h"
+#include "bookkeeping/BookingAccounts.h"
 #include "core/Clock.h"
 #include "core/MemberColumns.h"
 #include "core/RegistryDocument.h"
@@ -106,32 +106,76 @@ struct ValueCase
     const char *what;
     Getter read;
     QString whenMissing;
-    QString subkey;        // where the value lives
-    QString wronglyTyped;  // a file line storing it with the wrong type
+    QString subkey; // where the value lives
+    QString wronglyTyped; // a file line storing it with the wrong type
 };
 
 const QList<ValueCase> &valueCases()
 {
     static const QList<ValueCase> cases = {
-        {"LastMitgliedsID", [](auto &s) { return num(s.lastMitgliedsID()); }, u"0"_s, {}, uR"("LastMitgliedsID"="12")"_s},
-        {"LastBuchungsID", [](auto &s) { return num(s.lastBuchungsID()); }, u"0"_s, {}, uR"("LastBuchungsID"=hex(b):01,00,00,00,00,00,00,00)"_s},
+        {"LastMitgliedsID",
+         [](auto &s) { return num(s.lastMitgliedsID()); },
+         u"0"_s,
+         {},
+         uR"("LastMitgliedsID"="12")"_s},
+        {"LastBuchungsID",
+         [](auto &s) { return num(s.lastBuchungsID()); },
+         u"0"_s,
+         {},
+         uR"("LastBuchungsID"=hex(b):01,00,00,00,00,00,00,00)"_s},
         {"Sort", [](auto &s) { return s.sort(); }, u"ID"_s, {}, uR"("Sort"=dword:00000001)"_s},
-        {"WindowState", [](auto &s) { return yesNo(s.windowMaximized()); }, u"false"_s, {}, uR"("WindowState"=dword:00000001)"_s},
+        {"WindowState",
+         [](auto &s) { return yesNo(s.windowMaximized()); },
+         u"false"_s,
+         {},
+         uR"("WindowState"=dword:00000001)"_s},
         {"Height", [](auto &s) { return num(s.height()); }, u"0"_s, {}, uR"("Height"="600")"_s},
         {"Width", [](auto &s) { return num(s.width()); }, u"0"_s, {}, uR"("Width"=hex:58,02,00,00)"_s},
-        {"Zahlungszeitraum", [](auto &s) { return num(s.zahlungszeitraum()); }, u"0"_s, {}, uR"("Zahlungszeitraum"="2")"_s},
+        {"Zahlungszeitraum",
+         [](auto &s) { return num(s.zahlungszeitraum()); },
+         u"0"_s,
+         {},
+         uR"("Zahlungszeitraum"="2")"_s},
         {"S1", [](auto &s) { return s.s(1); }, u"Sonstiges 1"_s, {}, uR"("S1"=dword:00000001)"_s},
         {"S2", [](auto &s) { return s.s(2); }, u"Sonstiges 2"_s, {}, uR"("S2"=hex:41,00)"_s},
         {"S3", [](auto &s) { return s.s(3); }, u"Sonstiges 3"_s, {}, uR"("S3"=dword:00000001)"_s},
         {"S4", [](auto &s) { return s.s(4); }, u"Sonstiges 4"_s, {}, uR"("S4"=dword:00000001)"_s},
         {"Anrede", [](auto &s) { return s.anrede().join(u'|'); }, u""_s, {}, uR"("Anrede"="Herrn")"_s},
-        {"kategorienplus", [](auto &s) { return s.kategorienPlus().join(u'|'); }, u""_s, {}, uR"("kategorienplus"=dword:00000001)"_s},
-        {"kategorienminus", [](auto &s) { return s.kategorienMinus().join(u'|'); }, u""_s, {}, uR"("kategorienminus"="Miete")"_s},
-        {"bestandskonten", [](auto &s) { return s.bestandskonten().join(u'|'); }, u""_s, {}, uR"("bestandskonten"=hex(7):4b,00,00,00,00,00)"_s},
-        {"TitelMitgliederDruck", [](auto &s) { return s.titelMitgliederDruck(); }, u""_s, {}, uR"("TitelMitgliederDruck"=dword:00000001)"_s},
-        {"TitelBuchungenDruck", [](auto &s) { return s.titelBuchungenDruck(); }, u""_s, {}, uR"("TitelBuchungenDruck"=dword:00000001)"_s},
-        {"ZeilenEtiketten", [](auto &s) { return num(s.zeilenEtiketten()); }, u"6"_s, {}, uR"("ZeilenEtiketten"="8")"_s},
-        {"SpaltenEtiketten", [](auto &s) { return num(s.spaltenEtiketten()); }, u"2"_s, {}, uR"("SpaltenEtiketten"="3")"_s},
+        {"kategorienplus",
+         [](auto &s) { return s.kategorienPlus().join(u'|'); },
+         u""_s,
+         {},
+         uR"("kategorienplus"=dword:00000001)"_s},
+        {"kategorienminus",
+         [](auto &s) { return s.kategorienMinus().join(u'|'); },
+         u""_s,
+         {},
+         uR"("kategorienminus"="Miete")"_s},
+        {"bestandskonten",
+         [](auto &s) { return s.bestandskonten().join(u'|'); },
+         u""_s,
+         {},
+         uR"("bestandskonten"=hex(7):4b,00,00,00,00,00)"_s},
+        {"TitelMitgliederDruck",
+         [](auto &s) { return s.titelMitgliederDruck(); },
+         u""_s,
+         {},
+         uR"("TitelMitgliederDruck"=dword:00000001)"_s},
+        {"TitelBuchungenDruck",
+         [](auto &s) { return s.titelBuchungenDruck(); },
+         u""_s,
+         {},
+         uR"("TitelBuchungenDruck"=dword:00000001)"_s},
+        {"ZeilenEtiketten",
+         [](auto &s) { return num(s.zeilenEtiketten()); },
+         u"6"_s,
+         {},
+         uR"("ZeilenEtiketten"="8")"_s},
+        {"SpaltenEtiketten",
+         [](auto &s) { return num(s.spaltenEtiketten()); },
+         u"2"_s,
+         {},
+         uR"("SpaltenEtiketten"="3")"_s},
         {"Name", [](auto &s) { return s.name(); }, u""_s, {}, uR"("Name"=dword:00000001)"_s},
         {"Strasse", [](auto &s) { return s.strasse(); }, u""_s, {}, uR"("Strasse"=dword:00000001)"_s},
         {"Ort", [](auto &s) { return s.ort(); }, u""_s, {}, uR"("Ort"=dword:00000001)"_s},
@@ -141,13 +185,25 @@ const QList<ValueCase> &valueCases()
         {"gueltigAb", [](auto &s) { return s.gueltigAb(); }, u""_s, {}, uR"("gueltigAb"=dword:00000001)"_s},
         {"Zweck", [](auto &s) { return s.zweck(); }, u""_s, {}, uR"("Zweck"=dword:00000001)"_s},
         {"vorlaeufig", [](auto &s) { return yesNo(s.vorlaeufig()); }, u"false"_s, {}, uR"("vorlaeufig"="1")"_s},
-        {"VerzichtErstattungAufwendungen", [](auto &s) { return yesNo(s.verzichtErstattungAufwendungen()); }, u"false"_s, {}, uR"("VerzichtErstattungAufwendungen"=hex:01)"_s},
-        {"nichtMitgliedsbeitrag", [](auto &s) { return yesNo(s.nichtMitgliedsbeitrag()); }, u"false"_s, {}, uR"("nichtMitgliedsbeitrag"="ja")"_s},
+        {"VerzichtErstattungAufwendungen",
+         [](auto &s) { return yesNo(s.verzichtErstattungAufwendungen()); },
+         u"false"_s,
+         {},
+         uR"("VerzichtErstattungAufwendungen"=hex:01)"_s},
+        {"nichtMitgliedsbeitrag",
+         [](auto &s) { return yesNo(s.nichtMitgliedsbeitrag()); },
+         u"false"_s,
+         {},
+         uR"("nichtMitgliedsbeitrag"="ja")"_s},
         {"IBAN", [](auto &s) { return s.iban(); }, u""_s, {}, uR"("IBAN"=dword:00000001)"_s},
         {"BIC", [](auto &s) { return s.bic(); }, u""_s, {}, uR"("BIC"=dword:00000001)"_s},
         {"Kontoinhaber", [](auto &s) { return s.kontoinhaber(); }, u""_s, {}, uR"("Kontoinhaber"=dword:00000001)"_s},
         {"DebtorID", [](auto &s) { return s.debtorID(); }, u""_s, {}, uR"("DebtorID"=dword:00000001)"_s},
-        {"Verwendungszweck", [](auto &s) { return s.verwendungszweck(); }, u""_s, {}, uR"("Verwendungszweck"=dword:00000001)"_s},
+        {"Verwendungszweck",
+         [](auto &s) { return s.verwendungszweck(); },
+         u""_s,
+         {},
+         uR"("Verwendungszweck"=dword:00000001)"_s},
         {"Zieldatei", [](auto &s) { return s.zieldatei(); }, u""_s, {}, uR"("Zieldatei"=dword:00000001)"_s},
         {"IBANOnly", [](auto &s) { return yesNo(s.ibanOnly()); }, u"true"_s, {}, uR"("IBANOnly"="0")"_s},
         {"Servername", [](auto &s) { return s.servername(); }, u""_s, {}, uR"("Servername"=dword:00000001)"_s},
@@ -155,10 +211,14 @@ const QList<ValueCase> &valueCases()
         {"AbsenderName", [](auto &s) { return s.absenderName(); }, u""_s, {}, uR"("AbsenderName"=dword:00000001)"_s},
         {"AbsenderEMail", [](auto &s) { return s.absenderEMail(); }, u""_s, {}, uR"("AbsenderEMail"=dword:00000001)"_s},
         {"Password", [](auto &s) { return s.password(); }, u""_s, {}, uR"("Password"=dword:00000001)"_s},
-        {"Kontostand Kasse", [](auto &s) { return num(s.readBalance(u"Kasse"_s)); }, u"0"_s, u"Kontostand"_s, uR"("Kasse"="12,50")"_s},
-        {"Startwert Kasse", [](auto &s) { return num(s.readStartValue(u"Kasse"_s)); }, u"0"_s, u"Startwert"_s, uR"("Kasse"=dword:00000005)"_s},
-        {"SpaltenMitglieder", [](auto &s) { return num(s.spaltenMitglieder()); }, u"536870911"_s, u"Spalten"_s, uR"("SpaltenMitglieder"="7")"_s},
-        {"BreiteMainName", [](auto &s) { return num(s.readColumnWidth(u"BreiteMain"_s, u"Name"_s, 120)); }, u"120"_s, u"Spalten"_s, uR"("BreiteMainName"="80")"_s},
+        {"Kontostand Kasse", [](auto &s) { return num(s.readBalance(u"Kasse"_s)); }, u"0"_s, u"Kontostand"_s,
+         uR"("Kasse"="12,50")"_s},
+        {"Startwert Kasse", [](auto &s) { return num(s.readStartValue(u"Kasse"_s)); }, u"0"_s, u"Startwert"_s,
+         uR"("Kasse"=dword:00000005)"_s},
+        {"SpaltenMitglieder", [](auto &s) { return num(s.spaltenMitglieder()); }, u"536870911"_s, u"Spalten"_s,
+         uR"("SpaltenMitglieder"="7")"_s},
+        {"BreiteMainName", [](auto &s) { return num(s.readColumnWidth(u"BreiteMain"_s, u"Name"_s, 120)); }, u"120"_s,
+         u"Spalten"_s, uR"("BreiteMainName"="80")"_s},
     };
     return cases;
 }
@@ -306,8 +366,8 @@ TEST_F(SettingsTest, NamesCompareWithoutCaseAndKeepTheirSpelling)
 
 TEST_F(SettingsTest, CurrencyRoundTrip)
 {
-    const QList<qint64> amounts = {0, 125000, -125000, 1, -1, std::numeric_limits<qint64>::max(),
-                                   std::numeric_limits<qint64>::min()};
+    const QList<qint64> amounts = {
+        0, 125000, -125000, 1, -1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
     for (qint64 amount : amounts) {
         SCOPED_TRACE(amount);
         auto store = open();
@@ -365,8 +425,8 @@ TEST_F(SettingsTest, LongByteStringsAreWrappedAndReadBack)
     ASSERT_TRUE(store->setKategorienMinus(many));
 
     const QByteArray bytes = readAll(path);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     const QStringList lines = text.split(u"\r\n"_s);
     EXPECT_GT(lines.size(), 20);
     for (const QString &line : lines)
@@ -384,25 +444,42 @@ TEST_F(SettingsTest, EveryTypedValueSurvivesANewStore)
         QString expected;
     };
     const QList<Case> cases = {
-        {"LastMitgliedsID", [](auto &s) { return s.setLastMitgliedsID(431); }, [](auto &s) { return num(s.lastMitgliedsID()); }, u"431"_s},
-        {"LastBuchungsID", [](auto &s) { return s.setLastBuchungsID(-3); }, [](auto &s) { return num(s.lastBuchungsID()); }, u"-3"_s},
+        {"LastMitgliedsID", [](auto &s) { return s.setLastMitgliedsID(431); },
+         [](auto &s) { return num(s.lastMitgliedsID()); }, u"431"_s},
+        {"LastBuchungsID", [](auto &s) { return s.setLastBuchungsID(-3); },
+         [](auto &s) { return num(s.lastBuchungsID()); }, u"-3"_s},
         {"Sort", [](auto &s) { return s.setSort(u"Nachname"_s); }, [](auto &s) { return s.sort(); }, u"Nachname"_s},
-        {"WindowState", [](auto &s) { return s.setWindowMaximized(true); }, [](auto &s) { return s.readString(u"WindowState"_s); }, u"wsMaximized"_s},
-        {"WindowState normal", [](auto &s) { return s.setWindowMaximized(false); }, [](auto &s) { return s.readString(u"WindowState"_s); }, u"wsNormal"_s},
+        {"WindowState", [](auto &s) { return s.setWindowMaximized(true); },
+         [](auto &s) { return s.readString(u"WindowState"_s); }, u"wsMaximized"_s},
+        {"WindowState normal", [](auto &s) { return s.setWindowMaximized(false); },
+         [](auto &s) { return s.readString(u"WindowState"_s); }, u"wsNormal"_s},
         {"Height", [](auto &s) { return s.setHeight(640); }, [](auto &s) { return num(s.height()); }, u"640"_s},
         {"Width", [](auto &s) { return s.setWidth(800); }, [](auto &s) { return num(s.width()); }, u"800"_s},
-        {"Zahlungszeitraum", [](auto &s) { return s.setZahlungszeitraum(2); }, [](auto &s) { return num(s.zahlungszeitraum()); }, u"2"_s},
+        {"Zahlungszeitraum", [](auto &s) { return s.setZahlungszeitraum(2); },
+         [](auto &s) { return num(s.zahlungszeitraum()); }, u"2"_s},
         {"S3", [](auto &s) { return s.setS(3, u"Führerschein"_s); }, [](auto &s) { return s.s(3); }, u"Führerschein"_s},
-        {"Anrede", [](auto &s) { return s.setAnrede({u"Herrn"_s, u"Frau"_s}); }, [](auto &s) { return s.anrede().join(u'|'); }, u"Herrn|Frau"_s},
-        {"ZeilenEtiketten", [](auto &s) { return s.setZeilenEtiketten(7); }, [](auto &s) { return num(s.zeilenEtiketten()); }, u"7"_s},
-        {"Zweck", [](auto &s) { return s.setZweck(u"Förderung des Sports\r\nund der Jugend"_s); }, [](auto &s) { return s.zweck(); }, u"Förderung des Sports\r\nund der Jugend"_s},
-        {"vorlaeufig", [](auto &s) { return s.setVorlaeufig(true); }, [](auto &s) { return yesNo(s.vorlaeufig()); }, u"true"_s},
-        {"IBANOnly", [](auto &s) { return s.setIbanOnly(false); }, [](auto &s) { return yesNo(s.ibanOnly()); }, u"false"_s},
-        {"AbsenderEMail", [](auto &s) { return s.setAbsenderEMail(u"kasse@verein.de"_s); }, [](auto &s) { return s.absenderEMail(); }, u"kasse@verein.de"_s},
-        {"Password", [](auto &s) { return s.setPassword(u"\"\\=x"_s); }, [](auto &s) { return s.password(); }, u"\"\\=x"_s},
-        {"SpaltenMitglieder", [](auto &s) { return s.setSpaltenMitglieder(268435455); }, [](auto &s) { return num(s.spaltenMitglieder()); }, u"268435455"_s},
+        {"Anrede",
+         [](auto &s) {
+             return s.setAnrede({u"Herrn"_s, u"Frau"_s});
+         },
+         [](auto &s) { return s.anrede().join(u'|'); }, u"Herrn|Frau"_s},
+        {"ZeilenEtiketten", [](auto &s) { return s.setZeilenEtiketten(7); },
+         [](auto &s) { return num(s.zeilenEtiketten()); }, u"7"_s},
+        {"Zweck", [](auto &s) { return s.setZweck(u"Förderung des Sports\r\nund der Jugend"_s); },
+         [](auto &s) { return s.zweck(); }, u"Förderung des Sports\r\nund der Jugend"_s},
+        {"vorlaeufig", [](auto &s) { return s.setVorlaeufig(true); }, [](auto &s) { return yesNo(s.vorlaeufig()); },
+         u"true"_s},
+        {"IBANOnly", [](auto &s) { return s.setIbanOnly(false); }, [](auto &s) { return yesNo(s.ibanOnly()); },
+         u"false"_s},
+        {"AbsenderEMail", [](auto &s) { return s.setAbsenderEMail(u"kasse@verein.de"_s); },
+         [](auto &s) { return s.absenderEMail(); }, u"kasse@verein.de"_s},
+        {"Password", [](auto &s) { return s.setPassword(u"\"\\=x"_s); }, [](auto &s) { return s.password(); },
+         u"\"\\=x"_s},
+        {"SpaltenMitglieder", [](auto &s) { return s.setSpaltenMitglieder(268435455); },
+         [](auto &s) { return num(s.spaltenMitglieder()); }, u"268435455"_s},
         {"column width", [](auto &s) { return s.writeColumnWidth(u"BreiteMainB"_s, u"Empfänger/Absender"_s, 143); },
-         [](auto &s) { return num(s.findColumnWidth(u"BreiteMainB"_s, u"Empfänger/Absender"_s).value_or(-1)); }, u"143"_s},
+         [](auto &s) { return num(s.findColumnWidth(u"BreiteMainB"_s, u"Empfänger/Absender"_s).value_or(-1)); },
+         u"143"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -516,9 +593,11 @@ TEST_F(SettingsTest, ReadsTheFileFormsOtherToolsWrite)
     ansi.replace("M\xc3\xbcnchen", "M\xfcnchen");
     ansi.replace("Windows Registry Editor Version 5.00", "REGEDIT4");
 
-    const QList<std::pair<const char *, QByteArray>> forms = {
-        {"UTF-8, LF", lf}, {"UTF-8, CR LF", crlf}, {"UTF-16LE with mark", utf16},
-        {"UTF-8 with mark", utf8Bom}, {"Windows-1252, REGEDIT4", ansi}};
+    const QList<std::pair<const char *, QByteArray>> forms = {{"UTF-8, LF", lf},
+                                                              {"UTF-8, CR LF", crlf},
+                                                              {"UTF-16LE with mark", utf16},
+                                                              {"UTF-8 with mark", utf8Bom},
+                                                              {"Windows-1252, REGEDIT4", ansi}};
     for (const auto &[what, bytes] : forms) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(writeAll(path, bytes));
@@ -635,7 +714,9 @@ TEST_F(SettingsTest, FailedImportChangesNothing)
     const QString broken = dir.filePath(u"kaputt.reg"_s);
     const QString foreign = dir.filePath(u"fremd.reg"_s);
     ASSERT_TRUE(writeAll(broken, "Windows Registry Editor Version 5.00\n[X]\nunsinn\n"));
-    ASSERT_TRUE(writeAll(foreign, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Anderes]\n\"LastMitgliedsID\"=dword:00000009\n"));
+    ASSERT_TRUE(writeAll(foreign,
+                         "Windows Registry Editor Version "
+                         "5.00\n\n[HKEY_CURRENT_USER\\SOFTWARE\\Anderes]\n\"LastMitgliedsID\"=dword:00000009\n"));
     for (const QString &file : {broken, foreign, dir.filePath(u"fehlt.reg"_s)}) {
         SCOPED_TRACE(file);
         EXPECT_FALSE(store->importFromFile(file));
@@ -671,7 +752,8 @@ TEST_F(SettingsTest, FailedSaveLeavesValuesAsTheyWere)
         {"delete balances", [](auto &s) { return s.deleteBalances(); }},
         {"delete settings", [](auto &s) { return s.deleteSettings(); }},
         {"import", [&](auto &s) { return s.importFromFile(exported); }},
-        {"batch", [](auto &s) {
+        {"batch",
+         [](auto &s) {
              s.beginBatch();
              const bool inMemory = s.setLastMitgliedsID(6) && s.writeBalance(u"Kasse"_s, 200);
              return s.endBatch() || !inMemory;
@@ -680,8 +762,8 @@ TEST_F(SettingsTest, FailedSaveLeavesValuesAsTheyWere)
     for (const auto &[what, write] : writes) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(write(*store));
-        EXPECT_TRUE(store->lastError().startsWith(
-            u"Die Einstellungen konnten nicht in „"_s + QDir::toNativeSeparators(path) + u"“ gespeichert werden: "_s))
+        EXPECT_TRUE(store->lastError().startsWith(u"Die Einstellungen konnten nicht in „"_s +
+                                                  QDir::toNativeSeparators(path) + u"“ gespeichert werden: "_s))
             << store->lastError();
         EXPECT_EQ(store->lastMitgliedsID(), 8);
         EXPECT_EQ(store->bestandskonten(), QStringList({u"Kasse"_s}));
@@ -712,8 +794,8 @@ TEST_F(SettingsTest, BatchSavesOnceAtItsEnd)
 
 TEST(SettingsLocation, DefaultFileLivesInTheConfigFolder)
 {
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + u"/Gildora/einstellungen.reg"_s;
+    const QString expected =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/Gildora/einstellungen.reg"_s;
     ASSERT_EQ(SettingsStore::defaultFilePath(), expected);
     QDir(QFileInfo(expected).absolutePath()).removeRecursively();
 
@@ -815,10 +897,22 @@ TEST_F(SettingsTest, ListStoredWithAnotherTypeIsReportedAndNeverOverwritten)
 namespace {
 
 // A value other than the default of each type, for the round trip below.
-QString otherThanDefault(const QString &) { return u"Grün & Söhne"_s; }
-int otherThanDefault(int) { return 9; }
-bool otherThanDefault(bool defaultValue) { return !defaultValue; }
-QStringList otherThanDefault(const QStringList &) { return {u"Kasse"_s, u"Girokonto"_s}; }
+QString otherThanDefault(const QString &)
+{
+    return u"Grün & Söhne"_s;
+}
+int otherThanDefault(int)
+{
+    return 9;
+}
+bool otherThanDefault(bool defaultValue)
+{
+    return !defaultValue;
+}
+QStringList otherThanDefault(const QStringList &)
+{
+    return {u"Kasse"_s, u"Girokonto"_s};
+}
 
 } // namespace
 
@@ -841,9 +935,9 @@ TEST(SettingsTable, EveryValueSurvivesARestartOnItsOwn)
         }                                                                                                              \
         SettingsStore again(path);                                                                                     \
         EXPECT_EQ(again.get(), wanted);                                                                                \
-        const QByteArray bytes = readAll(path); /* UTF-16LE after its mark */                                            \
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),            \
-                                                (bytes.size() - 2) / 2);                                              \
+        const QByteArray bytes = readAll(path); /* UTF-16LE after its mark */                                          \
+        const QString text =                                                                                           \
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);     \
         EXPECT_TRUE(text.contains(u"\"" name "\"="_s, Qt::CaseSensitive)) << text;                                     \
     }
     GILDORA_SETTINGS(ROUND_TRIP)

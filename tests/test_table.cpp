@@ -128,10 +128,19 @@ TEST(Table, EventsFireInOrderAndComputedFieldsAreFilledPerRecord)
         log << QStringLiteral("afterInsert");
         tab.setInteger(u"ID", 100); // defaults set here count as a change
     };
-    t.beforeEdit = [&](Table &) { log << QStringLiteral("beforeEdit"); return true; };
-    t.beforePost = [&](Table &) { log << QStringLiteral("beforePost"); return true; };
+    t.beforeEdit = [&](Table &) {
+        log << QStringLiteral("beforeEdit");
+        return true;
+    };
+    t.beforePost = [&](Table &) {
+        log << QStringLiteral("beforePost");
+        return true;
+    };
     t.afterPost = [&](Table &) { log << QStringLiteral("afterPost"); };
-    t.beforeDelete = [&](Table &) { log << QStringLiteral("beforeDelete"); return true; };
+    t.beforeDelete = [&](Table &) {
+        log << QStringLiteral("beforeDelete");
+        return true;
+    };
     t.afterCancel = [&](Table &) { log << QStringLiteral("afterCancel"); };
     t.calcField = [](const Table &, const RecordRef &rec, int) {
         return Value::text(rec.text(1).toString() + QStringLiteral(", ") + rec.text(2).toString());
@@ -144,8 +153,10 @@ TEST(Table, EventsFireInOrderAndComputedFieldsAreFilledPerRecord)
     ASSERT_TRUE(t.edit());
     t.cancel();
     ASSERT_TRUE(t.deleteRecord());
-    EXPECT_EQ(log, QStringList({QStringLiteral("afterInsert"), QStringLiteral("beforePost"), QStringLiteral("afterPost"),
-                                QStringLiteral("beforeEdit"), QStringLiteral("afterCancel"), QStringLiteral("beforeDelete")}));
+    EXPECT_EQ(
+        log,
+        QStringList({QStringLiteral("afterInsert"), QStringLiteral("beforePost"), QStringLiteral("afterPost"),
+                     QStringLiteral("beforeEdit"), QStringLiteral("afterCancel"), QStringLiteral("beforeDelete")}));
     EXPECT_FALSE(t.setString(u"Name", QStringLiteral("x"))); // computed fields are not set by hand
 }
 
@@ -195,8 +206,10 @@ TEST(Table, LocateIsExactCaseSensitiveOverSeveralFieldsAndFollowsChanges)
     EXPECT_FALSE(t.locate(QStringLiteral("Nachname"), {Value::text(QStringLiteral("schmidt"))}));
     EXPECT_FALSE(t.locate(QStringLiteral("Nachname"), {Value::text(QStringLiteral("Schmi"))}));
     EXPECT_EQ(t.asInteger(u"ID"), 2); // a failed look-up does not move
-    EXPECT_TRUE(t.locate(QStringLiteral("Nachname;Vorname"), {Value::text(QString::fromUtf8("Müller")), Value::text(QStringLiteral("Anna"))}));
-    EXPECT_FALSE(t.locate(QStringLiteral("Nachname;Vorname"), {Value::text(QString::fromUtf8("Müller")), Value::text(QStringLiteral("Bernd"))}));
+    EXPECT_TRUE(t.locate(QStringLiteral("Nachname;Vorname"),
+                         {Value::text(QString::fromUtf8("Müller")), Value::text(QStringLiteral("Anna"))}));
+    EXPECT_FALSE(t.locate(QStringLiteral("Nachname;Vorname"),
+                          {Value::text(QString::fromUtf8("Müller")), Value::text(QStringLiteral("Bernd"))}));
     // a value given as text is converted to the field's type
     EXPECT_TRUE(t.locate(QStringLiteral("ID"), {Value::text(QStringLiteral("7"))}));
     EXPECT_EQ(t.asString(u"Vorname"), QStringLiteral("Carla"));

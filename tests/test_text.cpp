@@ -16,7 +16,9 @@ TEST(Cp1252, EveryByteSurvivesARoundTrip)
 TEST(Cp1252, MapsTheHighRangeUnlikeLatin1)
 {
     EXPECT_EQ(Cp1252::decode(QByteArray("\x80\x9a\xe4\xdf", 4)), QString::fromUtf8("€šäß"));
-    EXPECT_EQ(Cp1252::encode(QString::fromUtf8("Größe €")), QByteArray("Gr\xf6\xdf" "e \x80"));
+    EXPECT_EQ(Cp1252::encode(QString::fromUtf8("Größe €")),
+              QByteArray("Gr\xf6\xdf"
+                         "e \x80"));
     EXPECT_EQ(Cp1252::encode(QString::fromUtf8("ł")), QByteArray("?"));
     EXPECT_FALSE(Cp1252::canEncode(QString::fromUtf8("Łódź")));
     EXPECT_TRUE(Cp1252::canEncode(QString::fromUtf8("Müller & Söhne €")));
@@ -32,7 +34,7 @@ TEST(Cp1252, TextThatWouldComeBackChangedIsRefusedNamingTheCharacter)
         {"Spende Łódź", "Ł"},
         {"Œuvre Šž Ÿ €", ""}, // all in 0x80-0x9F of the code page
         {"Müller & Söhne", ""},
-        {"Kasse ő", "ő"},     // Hungarian o with double acute: not in the code page
+        {"Kasse ő", "ő"}, // Hungarian o with double acute: not in the code page
         {"Bank \xF0\x9F\x98\x80 2", "\xF0\x9F\x98\x80"}, // beyond U+FFFF: the whole character
         {"", ""},
     };
@@ -47,8 +49,8 @@ TEST(Cp1252, TextThatWouldComeBackChangedIsRefusedNamingTheCharacter)
             EXPECT_EQ(Cp1252::decode(Cp1252::encode(text)), text);
         } else {
             EXPECT_EQ(Cp1252::refusalMessage(text),
-                      QStringLiteral("Das Zeichen „") + refused
-                          + QStringLiteral("“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen."));
+                      QStringLiteral("Das Zeichen „") + refused +
+                          QStringLiteral("“ kann nicht gespeichert werden. Bitte verwenden Sie ein anderes Zeichen."));
         }
     }
 }
@@ -60,8 +62,13 @@ TEST(Money, PacketTextBothWays)
         qint64 value;
         const char *text;
     } cases[] = {
-        {125000, "12.5"}, {250000, "25"}, {-32500, "-3.25"}, {1000, "0.1"}, {1, "0.0001"},
-        {0, "0"}, {123456789012345, "12345678901.2345"},
+        {125000, "12.5"},
+        {250000, "25"},
+        {-32500, "-3.25"},
+        {1000, "0.1"},
+        {1, "0.0001"},
+        {0, "0"},
+        {123456789012345, "12345678901.2345"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Money::toPacketText(c.value), QLatin1String(c.text)) << c.value;
@@ -80,8 +87,8 @@ TEST(Money, PacketTextReadsExponentsAndRoundsToTenThousandths)
         const char *text;
         qint64 value;
     } cases[] = {
-        {"1.5E-3", 15}, {"1E2", 1000000}, {"0.00005", 1}, {"-0.00005", -1}, {"0.00004", 0},
-        {"12.34567", 123457}, {"+7", 70000}, {".5", 5000},
+        {"1.5E-3", 15}, {"1E2", 1000000},     {"0.00005", 1}, {"-0.00005", -1},
+        {"0.00004", 0}, {"12.34567", 123457}, {"+7", 70000},  {".5", 5000},
     };
     for (const Case &c : cases) {
         qint64 v = -99;
@@ -101,8 +108,9 @@ TEST(Money, GermanInputParsesExactly)
         const char *text;
         qint64 value;
     } cases[] = {
-        {"1.234,50", 12345000}, {"12,5", 125000}, {"-30", -300000}, {"1234,5678", 12345678},
-        {"0,01", 100}, {"12,50 €", 125000}, {" 7 ", 70000}, {"1.000.000", 10000000000}, {",5", 5000},
+        {"1.234,50", 12345000}, {"12,5", 125000},    {"-30", -300000}, {"1234,5678", 12345678},
+        {"0,01", 100},          {"12,50 €", 125000}, {" 7 ", 70000},   {"1.000.000", 10000000000},
+        {",5", 5000},
     };
     for (const Case &c : cases) {
         qint64 v = 0;
@@ -132,8 +140,8 @@ TEST(GermanDate, ParsesWithAndWithoutLeadingZerosAndRejectsImpossibleDays)
     EXPECT_EQ(d, QDate(1960, 1, 1));
     ASSERT_TRUE(GermanDate::parse(u"31.12.2022", &d));
     EXPECT_EQ(d, QDate(2022, 12, 31));
-    for (const char16_t *bad : {u"31.2.2022", u"29.2.2023", u"1.13.2020", u"", u"1.1", u"a.b.c", u"1.1.20222", u"1.1.70",
-                                u"01.01.70", u"1.1.970", u"1.1.0"})
+    for (const char16_t *bad : {u"31.2.2022", u"29.2.2023", u"1.13.2020", u"", u"1.1", u"a.b.c", u"1.1.20222",
+                                u"1.1.70", u"01.01.70", u"1.1.970", u"1.1.0"})
         EXPECT_FALSE(GermanDate::parse(QStringView(bad), &d)) << QString::fromUtf16(bad).toStdString();
     EXPECT_EQ(GermanDate::format(QDate(905, 2, 1)), QStringLiteral("01.02.0905"));
     ASSERT_TRUE(GermanDate::parse(GermanDate::format(QDate(905, 2, 1)), &d)); // what is written reads back

@@ -49,7 +49,8 @@ TEST(ValueText, PacketFormIsWhatTheFileHolds)
     t.setFields({FieldDef::integer(QStringLiteral("N")), FieldDef::date(QStringLiteral("D")),
                  FieldDef::boolean(QStringLiteral("B")), FieldDef::currency(QStringLiteral("M"))});
     t.open();
-    const Value values[] = {Value::integer(7), Value::date(QDate(1999, 12, 31)), Value::boolean(true), Value::money(-1234500)};
+    const Value values[] = {Value::integer(7), Value::date(QDate(1999, 12, 31)), Value::boolean(true),
+                            Value::money(-1234500)};
     ASSERT_TRUE(t.append());
     for (int f = 0; f < 4; ++f)
         ASSERT_TRUE(t.setValue(f, values[f]));

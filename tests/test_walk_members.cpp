@@ -2,11 +2,11 @@
 // entered with "NEU" one after the other, a quarter paid and the window
 // reopened, a class renamed while another bears the same name; then the files
 // as gildora-cli reads them.
+#include "Printers.h"
 #include "ProgramFixture.h"
 #include "ScopedClock.h"
-#include "WindowDriver.h"
-#include "Printers.h"
 #include "ScriptedPrompts.h"
+#include "WindowDriver.h"
 #include "core/Clock.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
@@ -34,15 +34,15 @@ namespace {
 QString cliTable(const QString &file, const QString &fields)
 {
     QProcess p;
-    p.start(QStringLiteral(GILDORA_CLI), {QStringLiteral("table"), file, QStringLiteral("--fields"), fields,
-                                          QStringLiteral("--order"), fields.section(QLatin1Char(','), 0, 0)});
+    p.start(QStringLiteral(GILDORA_CLI),
+            {QStringLiteral("table"), file, QStringLiteral("--fields"), fields, QStringLiteral("--order"),
+             fields.section(QLatin1Char(','), 0, 0)});
     p.waitForFinished(30000);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-template <class T>
-T *child(QWidget *w, const char *name)
+template<class T> T *child(QWidget *w, const char *name)
 {
     return Drive::child<T>(w, name);
 }
@@ -156,7 +156,8 @@ TEST_F(MemberWalk, NewMembersAQuarterPaidTwiceAndASharedClassNameEndUpRightInThe
     ASSERT_TRUE(p->finish(&error)) << error.toStdString();
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
 
-    EXPECT_EQ(cliTable(dataFile(QStringLiteral("mitglieder20.xml")), QStringLiteral("ID,Vorname,Nachname,EintrittDatum,Betrag")),
+    EXPECT_EQ(cliTable(dataFile(QStringLiteral("mitglieder20.xml")),
+                       QStringLiteral("ID,Vorname,Nachname,EintrittDatum,Betrag")),
               QStringLiteral("ID\tVorname\tNachname\tEintrittDatum\tBetrag\n"
                              "1\tAnna\tBerg\t30.11.2022\tPlatin\n"
                              "2\tCarl\tDorn\t30.11.2022\tSilber\n"

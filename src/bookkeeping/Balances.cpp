@@ -3,7 +3,6 @@
 #include "core/Money.h"
 #include "core/SettingsStore.h"
 
-
 qint64 Balances::balance(const QString &account) const
 {
     return m_settings.readBalance(account);
@@ -71,8 +70,9 @@ bool Balances::change(const QString &account, qint64 amount, int sign)
         return true;
     qint64 sum = balance(account);
     if (!add(sum, amount, sign)) {
-        m_lastError = QStringLiteral("Der Kontostand von „%1“ kann nicht um %2 geändert werden: Das Ergebnis wäre zu groß.")
-                          .arg(account, Money::format(amount));
+        m_lastError =
+            QStringLiteral("Der Kontostand von „%1“ kann nicht um %2 geändert werden: Das Ergebnis wäre zu groß.")
+                .arg(account, Money::format(amount));
         return false;
     }
     return setBalance(account, sum);

@@ -54,8 +54,8 @@ QString expression(const Inputs &in)
     add(QStringLiteral("Kategorie"), in.kategorie);
     add(QStringLiteral("[Empfaenger/Absender]"), in.empfAbs);
     add(QStringLiteral("Bestandskonto"), in.bestandskonto);
-    clauses << QStringLiteral("Datum >= '") + MemberSelection::germanDate(in.von) + QStringLiteral("' and Datum <= '")
-                   + MemberSelection::germanDate(in.bis) + QLatin1Char('\'');
+    clauses << QStringLiteral("Datum >= '") + MemberSelection::germanDate(in.von) + QStringLiteral("' and Datum <= '") +
+            MemberSelection::germanDate(in.bis) + QLatin1Char('\'');
     return clauses.join(QStringLiteral(" and "));
 }
 
@@ -90,8 +90,8 @@ QString sumText(qint64 balance)
 
 QStringList categoryChoices(const SettingsStore &settings)
 {
-    return BookingAccounts::load(settings, BookingAccounts::List::Income)
-           + BookingAccounts::load(settings, BookingAccounts::List::Expense);
+    return BookingAccounts::load(settings, BookingAccounts::List::Income) +
+        BookingAccounts::load(settings, BookingAccounts::List::Expense);
 }
 
 void followView(RecordView &view, const Table &bookings)

@@ -40,7 +40,7 @@ QString expression(const Inputs &inputs);
 
 // Income minus expenses in ten-thousandths: every booking whose marker is not
 // "A" counts as income (an empty marker too).
-qint64 balance(const Table &bookings);    // the table's current view
+qint64 balance(const Table &bookings); // the table's current view
 qint64 balance(const Table &bookings, const RecordView &view);
 // "Summe: 1.234,50 €"
 QString sumText(qint64 balance);

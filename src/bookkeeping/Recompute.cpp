@@ -37,8 +37,10 @@ bool computeBalances(const Table &bookings, const SettingsStore &settings, std::
         const int sign = booking.text(fMarker) == u"E" ? 1 : -1;
         if (!Balances::add(entry.balance, amount, sign)) {
             if (error)
-                *error = QStringLiteral("Der Kontostand von „%1“ kann nicht berechnet werden: Die Summe der Buchungen ist zu groß.")
-                             .arg(entry.account);
+                *error =
+                    QStringLiteral(
+                        "Der Kontostand von „%1“ kann nicht berechnet werden: Die Summe der Buchungen ist zu groß.")
+                        .arg(entry.account);
             return false;
         }
     }

@@ -11,7 +11,8 @@ class Table;
 namespace Transfers {
 
 inline const QString kUmbuchung = QStringLiteral("Umbuchung");
-inline const QString kBadAmountMessage = QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00).");
+inline const QString kBadAmountMessage =
+    QStringLiteral("Bitte einen gültigen Betrag ohne Währung eingeben (z.B. 50,00).");
 
 struct Transfer
 {

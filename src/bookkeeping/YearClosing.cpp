@@ -72,10 +72,10 @@ bool close(TDataModule1 &dm, SettingsStore &settings, BookingRules &rules, QStri
         settings.cancelBatch();
         if (error) {
             *error = bookings.lastError().isEmpty()
-                         ? QStringLiteral("Die Buchung %1 konnte nicht gelöscht werden. Das Buchungsjahr wurde nicht "
-                                          "abgeschlossen; Buchungen, Buchungsnummern und Kontostände sind unverändert.")
-                               .arg(number)
-                         : bookings.lastError();
+                ? QStringLiteral("Die Buchung %1 konnte nicht gelöscht werden. Das Buchungsjahr wurde nicht "
+                                 "abgeschlossen; Buchungen, Buchungsnummern und Kontostände sind unverändert.")
+                      .arg(number)
+                : bookings.lastError();
         }
     }
     if (saved) {

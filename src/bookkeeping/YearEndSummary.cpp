@@ -58,8 +58,8 @@ QString heading(const Statement &s, const Block &b)
 QString continuationHeading(const Statement &s, const Block &b)
 {
     return (s.monthly ? QStringLiteral("Monatsabschluss (Fortsetzung) ")
-                      : QStringLiteral("Jahresabschluss (Fortsetzung) "))
-           + b.label;
+                      : QStringLiteral("Jahresabschluss (Fortsetzung) ")) +
+        b.label;
 }
 
 Statement compute(const Table &bookings, const RecordView &view, const QDate &von, const QDate &bis, bool monthly,

@@ -20,8 +20,9 @@
 
 namespace {
 
-const char kUsage[] = "Aufruf: gildora-cli druck buchungsliste|jahresabschluss --pdf DATEI [--von TT.MM.JJJJ --bis TT.MM.JJJJ] "
-                      "[--monatsweise] [--titel TEXT] [--filter AUSDRUCK] [--felder F1,F2,...]\n";
+const char kUsage[] =
+    "Aufruf: gildora-cli druck buchungsliste|jahresabschluss --pdf DATEI [--von TT.MM.JJJJ --bis TT.MM.JJJJ] "
+    "[--monatsweise] [--titel TEXT] [--filter AUSDRUCK] [--felder F1,F2,...]\n";
 
 int usage(QTextStream &err, const QString &problem)
 {
@@ -33,8 +34,8 @@ int usage(QTextStream &err, const QString &problem)
 
 bool isBookingPrint(const QStringList &args)
 {
-    return !args.isEmpty()
-           && (args.first() == QLatin1String("buchungsliste") || args.first() == QLatin1String("jahresabschluss"));
+    return !args.isEmpty() &&
+        (args.first() == QLatin1String("buchungsliste") || args.first() == QLatin1String("jahresabschluss"));
 }
 
 int runBookingPrintCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -56,9 +57,8 @@ int runBookingPrintCommand(const QStringList &args, QTextStream &out, QTextStrea
             monthly = true;
             continue;
         }
-        const bool known = a == QLatin1String("--pdf") || a == QLatin1String("--von") || a == QLatin1String("--bis")
-                           || a == QLatin1String("--titel") || a == QLatin1String("--filter")
-                           || a == QLatin1String("--felder");
+        const bool known = a == QLatin1String("--pdf") || a == QLatin1String("--von") || a == QLatin1String("--bis") ||
+            a == QLatin1String("--titel") || a == QLatin1String("--filter") || a == QLatin1String("--felder");
         if (!known)
             return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
         if (i + 1 >= args.size())
@@ -150,9 +150,9 @@ int runBookingPrintCommand(const QStringList &args, QTextStream &out, QTextStrea
 
     const BookingEvaluation::DateRange range = BookingEvaluation::dateRange(bookings);
     const YearEndSummary::Statement statement = [&]() {
-        YearEndSummary::Statement s = YearEndSummary::compute(
-            bookings, view, von ? *von : range.earliest, bis ? *bis : range.latest, monthly,
-            BookingAccounts::load(settings, BookingAccounts::List::Stock));
+        YearEndSummary::Statement s =
+            YearEndSummary::compute(bookings, view, von ? *von : range.earliest, bis ? *bis : range.latest, monthly,
+                                    BookingAccounts::load(settings, BookingAccounts::List::Stock));
         s.balances = YearEndSummary::currentBalances(settings);
         return s;
     }();

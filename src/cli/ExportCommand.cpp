@@ -33,9 +33,10 @@ public:
     bool openWithDesktop(const QString &) override { return false; }
 };
 
-const char kUsage[] = "Aufruf: gildora-cli export mitglieder|buchungen --format csv|txt|html|xls --ziel DATEI\n"
-                      "        [--felder ID,Vorname,...] [--trenner tab|semikolon|komma]\n"
-                      "        [--kennzeichner doppelt|einfach|keins] [--ohne-titel] [--filter AUSDRUCK] [--order FELDER]\n";
+const char kUsage[] =
+    "Aufruf: gildora-cli export mitglieder|buchungen --format csv|txt|html|xls --ziel DATEI\n"
+    "        [--felder ID,Vorname,...] [--trenner tab|semikolon|komma]\n"
+    "        [--kennzeichner doppelt|einfach|keins] [--ohne-titel] [--filter AUSDRUCK] [--order FELDER]\n";
 
 int usage(QTextStream &err, const QString &problem)
 {
@@ -73,9 +74,8 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
             continue;
         }
         const bool known = a == QLatin1String("--format") || a == QLatin1String("--ziel") ||
-                           a == QLatin1String("--felder") || a == QLatin1String("--trenner") ||
-                           a == QLatin1String("--kennzeichner") || a == QLatin1String("--filter") ||
-                           a == QLatin1String("--order");
+            a == QLatin1String("--felder") || a == QLatin1String("--trenner") || a == QLatin1String("--kennzeichner") ||
+            a == QLatin1String("--filter") || a == QLatin1String("--order");
         if (!known)
             return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
         if (i + 1 >= args.size())
@@ -125,15 +125,17 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         return usage(err, QStringLiteral("--ziel DATEI fehlt"));
     choices.setFormat(*format);
     if ((separator || qualifier) && *format != ExportChoices::Format::Txt)
-        return usage(err, QStringLiteral("--trenner und --kennzeichner gelten nur für --format txt "
-                                         "(csv heißt immer Komma und doppelte Anführungszeichen)"));
+        return usage(err,
+                     QStringLiteral("--trenner und --kennzeichner gelten nur für --format txt "
+                                    "(csv heißt immer Komma und doppelte Anführungszeichen)"));
     if (separator)
         choices.setSeparator(*separator);
     if (qualifier)
         choices.setQualifier(*qualifier);
     if (*format == ExportChoices::Format::Excel && (fields || !choices.titleLine))
-        return usage(err, QStringLiteral("xls enthält immer alle Felder mit ihren Namen in der ersten Zeile "
-                                         "(--felder und --ohne-titel gelten dort nicht)"));
+        return usage(err,
+                     QStringLiteral("xls enthält immer alle Felder mit ihren Namen in der ersten Zeile "
+                                    "(--felder und --ohne-titel gelten dort nicht)"));
 
     SettingsStore settings;
     MemberColumns columns;
@@ -149,8 +151,9 @@ int runExportCommand(const QStringList &args, QTextStream &out, QTextStream &err
                 QStringList known;
                 for (const ExportField &f : offered)
                     known << f.field;
-                return usage(err, QStringLiteral("unbekanntes Feld „%1“; möglich: %2")
-                                      .arg(name.trimmed(), known.join(QLatin1Char(','))));
+                return usage(err,
+                             QStringLiteral("unbekanntes Feld „%1“; möglich: %2")
+                                 .arg(name.trimmed(), known.join(QLatin1Char(','))));
             }
             chosen.push_back(*it);
         }

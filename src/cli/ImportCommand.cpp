@@ -58,7 +58,8 @@ bool qualifierOf(const QString &v, QChar *out)
     const QString k = v.toLower();
     if (k == QLatin1String("keine") || k == QLatin1String("keiner"))
         *out = QChar();
-    else if (k == QLatin1String("anfuehrungszeichen") || k == QStringLiteral("anführungszeichen") || v == QLatin1String("\""))
+    else if (k == QLatin1String("anfuehrungszeichen") || k == QStringLiteral("anführungszeichen") ||
+             v == QLatin1String("\""))
         *out = QLatin1Char('"');
     else if (k == QLatin1String("apostroph") || v == QLatin1String("'"))
         *out = QLatin1Char('\'');
@@ -84,7 +85,7 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
             continue;
         }
         const bool valued = a == QLatin1String("--tabelle") || a == QLatin1String("--trenner") ||
-                            a == QLatin1String("--kennzeichner") || a == QLatin1String("--zuordnung");
+            a == QLatin1String("--kennzeichner") || a == QLatin1String("--zuordnung");
         if (!valued) {
             if (a.startsWith(QLatin1String("--")) || !path.isEmpty())
                 return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
@@ -99,7 +100,8 @@ int runImportCommand(const QStringList &args, QTextStream &out, QTextStream &err
         else if (a == QLatin1String("--trenner") && !separatorOf(v, &separator))
             return usage(err, QStringLiteral("--trenner ist tab, semikolon oder komma, nicht „%1“").arg(v));
         else if (a == QLatin1String("--kennzeichner") && !qualifierOf(v, &qualifier))
-            return usage(err, QStringLiteral("--kennzeichner ist keine, anfuehrungszeichen oder apostroph, nicht „%1“").arg(v));
+            return usage(
+                err, QStringLiteral("--kennzeichner ist keine, anfuehrungszeichen oder apostroph, nicht „%1“").arg(v));
         else if (a == QLatin1String("--zuordnung"))
             mapping = v;
     }

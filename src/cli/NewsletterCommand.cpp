@@ -1,5 +1,5 @@
-#include "cli/DataFolder.h"
 #include "cli/NewsletterCommand.h"
+#include "cli/DataFolder.h"
 
 #include "core/Cp1252.h"
 #include "core/SettingsStore.h"
@@ -48,8 +48,8 @@ int runNewsletterCommand(const QStringList &args, QTextStream &out, QTextStream 
             test = true;
             continue;
         }
-        const bool known = a == QLatin1String("--betreff") || a == QLatin1String("--text") ||
-                           a == QLatin1String("--filter");
+        const bool known =
+            a == QLatin1String("--betreff") || a == QLatin1String("--text") || a == QLatin1String("--filter");
         if (!known)
             return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
         if (i + 1 >= args.size())

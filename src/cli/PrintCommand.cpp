@@ -1,5 +1,5 @@
-#include "cli/DataFolder.h"
 #include "cli/PrintCommand.h"
+#include "cli/DataFolder.h"
 
 #include "core/Datapacket.h"
 #include "core/MemberColumns.h"
@@ -46,7 +46,7 @@ int usage(QTextStream &err, const QString &problem)
 
 const QStringList &labelFieldNames()
 {
-    static const QStringList names = {QStringLiteral("ID"),       QStringLiteral("Anrede"), QStringLiteral("Vorname"),
+    static const QStringList names = {QStringLiteral("ID"),       QStringLiteral("Anrede"),  QStringLiteral("Vorname"),
                                       QStringLiteral("Nachname"), QStringLiteral("Strasse"), QStringLiteral("Land"),
                                       QStringLiteral("PLZ"),      QStringLiteral("Ort")};
     return names;
@@ -72,13 +72,15 @@ int runPrintCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         const QString &a = args[i];
         if (a == QLatin1String("--quer")) {
             if (!list)
-                return usage(err, QStringLiteral("Etiketten werden nur im Hochformat gedruckt (--quer nur für die Mitgliederliste)"));
+                return usage(
+                    err,
+                    QStringLiteral("Etiketten werden nur im Hochformat gedruckt (--quer nur für die Mitgliederliste)"));
             landscape = true;
             continue;
         }
         const bool known = a == QLatin1String("--pdf") || a == QLatin1String("--felder") ||
-                           a == QLatin1String("--titel") || a == QLatin1String("--filter") ||
-                           a == QLatin1String("--zeilen") || a == QLatin1String("--spalten");
+            a == QLatin1String("--titel") || a == QLatin1String("--filter") || a == QLatin1String("--zeilen") ||
+            a == QLatin1String("--spalten");
         if (!known)
             return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
         if (i + 1 >= args.size())
@@ -104,7 +106,8 @@ int runPrintCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             const bool isRows = a == QLatin1String("--zeilen");
             const int most = isRows ? 20 : 3;
             if (!ok || n < 1 || n > most)
-                return usage(err, QStringLiteral("%1 ist eine ganze Zahl von 1 bis %2, nicht „%3“").arg(a).arg(most).arg(v));
+                return usage(err,
+                             QStringLiteral("%1 ist eine ganze Zahl von 1 bis %2, nicht „%3“").arg(a).arg(most).arg(v));
             (isRows ? rows : columns) = n;
         }
     }
@@ -125,15 +128,16 @@ int runPrintCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                     c = k;
             }
             if (c < 0 || (list && c == MemberList::kDtausColumn))
-                return usage(err, QStringLiteral("unbekanntes Feld „%1“; möglich: %2")
-                                      .arg(f.trimmed(), known.filter(QRegularExpression(QStringLiteral("^(?!DTAUS$)")))
-                                                          .join(QLatin1Char(','))));
+                return usage(
+                    err,
+                    QStringLiteral("unbekanntes Feld „%1“; möglich: %2")
+                        .arg(f.trimmed(),
+                             known.filter(QRegularExpression(QStringLiteral("^(?!DTAUS$)"))).join(QLatin1Char(','))));
             if (list) {
                 ticked[size_t(c)] = true;
             } else {
-                bool *flags[] = {&labelFields.id,      &labelFields.anrede, &labelFields.vorname,
-                                 &labelFields.nachname, &labelFields.strasse, &labelFields.land,
-                                 &labelFields.plz,     &labelFields.ort};
+                bool *flags[] = {&labelFields.id,      &labelFields.anrede, &labelFields.vorname, &labelFields.nachname,
+                                 &labelFields.strasse, &labelFields.land,   &labelFields.plz,     &labelFields.ort};
                 *flags[c] = true;
             }
         }

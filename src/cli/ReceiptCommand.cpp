@@ -42,9 +42,9 @@ int runReceiptCommand(const QStringList &args, QTextStream &out, QTextStream &er
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         static const QStringList withValue = {
-            QStringLiteral("--pdf"),  QStringLiteral("--betrag"), QStringLiteral("--mitglied"),
-            QStringLiteral("--name"), QStringLiteral("--strasse"), QStringLiteral("--ort"),
-            QStringLiteral("--datum"), QStringLiteral("--sach"),  QStringLiteral("--exemplare")};
+            QStringLiteral("--pdf"),   QStringLiteral("--betrag"),  QStringLiteral("--mitglied"),
+            QStringLiteral("--name"),  QStringLiteral("--strasse"), QStringLiteral("--ort"),
+            QStringLiteral("--datum"), QStringLiteral("--sach"),    QStringLiteral("--exemplare")};
         if (!withValue.contains(a))
             return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
         if (i + 1 >= args.size())

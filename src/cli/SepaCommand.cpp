@@ -1,5 +1,5 @@
-#include "cli/DataFolder.h"
 #include "cli/SepaCommand.h"
+#include "cli/DataFolder.h"
 
 #include "core/Clock.h"
 #include "core/Datapacket.h"
@@ -40,7 +40,7 @@ int runSepaCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool known = a == QLatin1String("--format") || a == QLatin1String("--ziel") ||
-                           a == QLatin1String("--datum") || a == QLatin1String("--buchen");
+            a == QLatin1String("--datum") || a == QLatin1String("--buchen");
         if (!known)
             return usage(err, QStringLiteral("unbekannte Angabe „%1“").arg(a));
         if (i + 1 >= args.size())

@@ -9,7 +9,8 @@ namespace {
 int usage(QTextStream &err, const QString &problem)
 {
     err << "gildora-cli: " << problem << '\n'
-        << "Aufruf: gildora-cli table DATEI [--filter AUSDRUCK] [--nocase] [--order FELDER] [--fields F1,F2,...] [--save ZIEL]\n";
+        << "Aufruf: gildora-cli table DATEI [--filter AUSDRUCK] [--nocase] [--order FELDER] [--fields F1,F2,...] "
+           "[--save ZIEL]\n";
     return 2;
 }
 

@@ -103,9 +103,10 @@ void ContributionClasses::report(const MemberUpdate &update)
 {
     if (update.failed == 0)
         return;
-    const QString who = update.failed == 1 ? QStringLiteral("einem Mitglied")
-                                           : QStringLiteral("%1 Mitgliedern").arg(update.failed);
-    m_prompts.error(QStringLiteral("Bei %1 konnte die Beitragsklasse nicht angepasst werden: %2").arg(who, update.error));
+    const QString who =
+        update.failed == 1 ? QStringLiteral("einem Mitglied") : QStringLiteral("%1 Mitgliedern").arg(update.failed);
+    m_prompts.error(
+        QStringLiteral("Bei %1 konnte die Beitragsklasse nicht angepasst werden: %2").arg(who, update.error));
 }
 
 void ContributionClasses::unfilterMembers(Table &members)
@@ -122,7 +123,8 @@ void ContributionClasses::unfilterMembers(Table &members)
     }
 }
 
-ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &members, const QString &from, const QString &to)
+ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &members, const QString &from,
+                                                                   const QString &to)
 {
     MemberUpdate result;
     const int field = members.fieldIndex(u"Betrag");
@@ -132,7 +134,8 @@ ContributionClasses::MemberUpdate ContributionClasses::moveMembers(Table &member
     QString error;
     if (!members.checkBrowseMode(&error)) {
         result.failed = 1;
-        result.error = error.isEmpty() ? QStringLiteral("Das gerade bearbeitete Mitglied lässt sich nicht speichern.") : error;
+        result.error =
+            error.isEmpty() ? QStringLiteral("Das gerade bearbeitete Mitglied lässt sich nicht speichern.") : error;
         return result;
     }
 

@@ -45,7 +45,10 @@ public:
     // record that was current. An empty `from` means "no class" and matches
     // nobody.
     static MemberUpdate moveMembers(Table &members, const QString &from, const QString &to);
-    static MemberUpdate clearMembers(Table &members, const QString &name) { return moveMembers(members, name, QString()); }
+    static MemberUpdate clearMembers(Table &members, const QString &name)
+    {
+        return moveMembers(members, name, QString());
+    }
 
 private:
     bool beforePost(Table &t);

@@ -31,7 +31,8 @@ QStringList unpaidEntries(const Table &members, const Table &payments, int year,
         if (id.isNull())
             continue;
         if (!PaymentPeriods::isPaid(payments, id.toInt(), year, period, mode))
-            out << memberEntry(id.toInt(), members.slotValue(slot, fVor).toText(), members.slotValue(slot, fNach).toText());
+            out << memberEntry(id.toInt(), members.slotValue(slot, fVor).toText(),
+                               members.slotValue(slot, fNach).toText());
     }
     return out;
 }

@@ -35,7 +35,8 @@ QString bookingText(PaymentPeriods::Mode mode, int period, int year);
 // Makes the member current and starts the income booking for the payment:
 // payer, today's date, text, category "Beiträge" and the amount of the
 // member's class. The booking stays open (insert state) for the booking window.
-bool prepareBooking(TDataModule1 &dm, int memberId, PaymentPeriods::Mode mode, int period, int year, const QDate &today);
+bool prepareBooking(TDataModule1 &dm, int memberId, PaymentPeriods::Mode mode, int period, int year,
+                    const QDate &today);
 
 // The arrears filter: "ID<>1 and ID<>3" for the members of the view who have
 // paid, in view order; empty when nobody has. One pass with cached look-ups.

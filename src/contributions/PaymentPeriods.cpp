@@ -67,7 +67,8 @@ bool isPaid(const Table &payments, int memberId, int year, int period, Mode mode
         return payments.contains(QStringLiteral("Mitgliedsnummer;Jahr;Quartal"),
                                  {Value::integer(memberId), Value::integer(year), Value::integer(period)});
     case Yearly:
-        return payments.contains(QStringLiteral("Mitgliedsnummer;Jahr"), {Value::integer(memberId), Value::integer(year)});
+        return payments.contains(QStringLiteral("Mitgliedsnummer;Jahr"),
+                                 {Value::integer(memberId), Value::integer(year)});
     }
     return false;
 }

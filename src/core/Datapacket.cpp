@@ -29,13 +29,15 @@ bool readFile(Table &table, const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
+            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+                         .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
         return false;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2").arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
+            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+                         .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
         return false;
     }
     DataPacket packet;
@@ -44,7 +46,8 @@ bool readFile(Table &table, const QString &path, QString *error)
     bytes = QByteArray(); // the cells hold it all now
     if (!parsed) {
         if (error)
-            *error = tr("Die Datei „%1“ ist keine gültige Tabellendatei: %2.").arg(QDir::toNativeSeparators(path), problem);
+            *error =
+                tr("Die Datei „%1“ ist keine gültige Tabellendatei: %2.").arg(QDir::toNativeSeparators(path), problem);
         return false;
     }
     if (!apply(table, std::move(packet), &problem)) {

@@ -23,13 +23,13 @@ struct PacketColumn
 struct DataPacket
 {
     std::vector<PacketColumn> columns;
-    std::vector<Row> rows;            // one value per column, in column order
+    std::vector<Row> rows; // one value per column, in column order
     // The rows when read for a table (parseRecords), in column order; apply()
     // takes them instead of rows and leaves the store empty (copies of the
     // packet share it).
     std::shared_ptr<TableStore> store;
-    std::vector<int> defaultOrder;    // 0-based column numbers
-    std::vector<int> uniqueKey;       // 0-based column numbers
+    std::vector<int> defaultOrder; // 0-based column numbers
+    std::vector<int> uniqueKey; // 0-based column numbers
 };
 
 namespace Datapacket {

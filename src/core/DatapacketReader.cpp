@@ -51,7 +51,6 @@ struct RawColumn
     QByteArray attrName; // as it appears in the file
 };
 
-
 class Reader
 {
 public:
@@ -107,15 +106,20 @@ private:
             const QStringView ent = QStringView(raw).mid(i + 1, semi - i - 1);
             char32_t code = 0;
             bool known = true;
-            if (ent == u"amp") code = '&';
-            else if (ent == u"lt") code = '<';
-            else if (ent == u"gt") code = '>';
-            else if (ent == u"quot") code = '"';
-            else if (ent == u"apos") code = '\'';
+            if (ent == u"amp")
+                code = '&';
+            else if (ent == u"lt")
+                code = '<';
+            else if (ent == u"gt")
+                code = '>';
+            else if (ent == u"quot")
+                code = '"';
+            else if (ent == u"apos")
+                code = '\'';
             else if (ent.startsWith(u'#')) {
                 bool ok = false;
                 const uint v = (ent.size() > 1 && (ent[1] == u'x' || ent[1] == u'X')) ? ent.mid(2).toUInt(&ok, 16)
-                                                                                       : ent.mid(1).toUInt(&ok, 10);
+                                                                                      : ent.mid(1).toUInt(&ok, 10);
                 known = ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
                 code = v;
             } else {
@@ -158,8 +162,8 @@ private:
                     dst[o++] = char16_t(((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
                     i += 3;
                 } else {
-                    const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12)
-                                       | (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
+                    const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(b[i + 1] & 0x3F) << 12) |
+                        (char32_t(b[i + 2] & 0x3F) << 6) | char32_t(b[i + 3] & 0x3F);
                     dst[o++] = QChar::highSurrogate(u);
                     dst[o++] = QChar::lowSurrogate(u);
                     i += 4;
@@ -190,15 +194,20 @@ private:
             const QStringView ent = raw.mid(i + 1, semi - i - 1);
             char32_t code = 0;
             bool known = true;
-            if (ent == u"amp") code = '&';
-            else if (ent == u"lt") code = '<';
-            else if (ent == u"gt") code = '>';
-            else if (ent == u"quot") code = '"';
-            else if (ent == u"apos") code = '\'';
+            if (ent == u"amp")
+                code = '&';
+            else if (ent == u"lt")
+                code = '<';
+            else if (ent == u"gt")
+                code = '>';
+            else if (ent == u"quot")
+                code = '"';
+            else if (ent == u"apos")
+                code = '\'';
             else if (ent.startsWith(u'#')) {
                 bool ok = false;
                 const uint v = (ent.size() > 1 && (ent[1] == u'x' || ent[1] == u'X')) ? ent.mid(2).toUInt(&ok, 16)
-                                                                                       : ent.mid(1).toUInt(&ok, 10);
+                                                                                      : ent.mid(1).toUInt(&ok, 10);
                 known = ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
                 code = v;
             } else {
@@ -323,7 +332,10 @@ private:
         }
     }
 
-    static bool nameIs(const QByteArray &n, const char *s) { return n == QByteArray::fromRawData(s, int(std::strlen(s))); }
+    static bool nameIs(const QByteArray &n, const char *s)
+    {
+        return n == QByteArray::fromRawData(s, int(std::strlen(s)));
+    }
     static bool attrIs(const Attr &a, const char *s)
     {
         const size_t len = std::strlen(s);
@@ -348,7 +360,8 @@ private:
                 const QByteArray rest = decl.mid(enc + 8).trimmed();
                 if (rest.startsWith('=')) {
                     const QByteArray v = rest.mid(1).trimmed();
-                    m_utf8 = v.startsWith("\"utf-8") || v.startsWith("'utf-8") || v.startsWith("\"utf8") || v.startsWith("'utf8");
+                    m_utf8 = v.startsWith("\"utf-8") || v.startsWith("'utf-8") || v.startsWith("\"utf8") ||
+                        v.startsWith("'utf8");
                 }
             }
         }
@@ -417,12 +430,21 @@ private:
         if (!convertNumber(col, s, n, &v, rowNumber))
             return false;
         switch (col.kind) {
-        case ColumnKind::Integer: *out = Value::integer(qint32(v)); break;
+        case ColumnKind::Integer:
+            *out = Value::integer(qint32(v));
+            break;
         case ColumnKind::Date:
-        case ColumnKind::DateTime: *out = Value::date(QDate::fromJulianDay(v)); break;
-        case ColumnKind::Boolean: *out = Value::boolean(v != 0); break;
-        case ColumnKind::Float: *out = Value::money(v); break;
-        case ColumnKind::Text: break;
+        case ColumnKind::DateTime:
+            *out = Value::date(QDate::fromJulianDay(v));
+            break;
+        case ColumnKind::Boolean:
+            *out = Value::boolean(v != 0);
+            break;
+        case ColumnKind::Float:
+            *out = Value::money(v);
+            break;
+        case ColumnKind::Text:
+            break;
         }
         return true;
     }
@@ -575,7 +597,8 @@ private:
         // an empty field is left out: the column is a few further on
         for (int c = hint + 1; c < n && c < hint + 8; ++c) {
             const QByteArray &name = m_columns[size_t(c)].attrName;
-            if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0 && firstOfName(c))
+            if (name.size() == a.nameLen && std::memcmp(name.constData(), a.name, size_t(a.nameLen)) == 0 &&
+                firstOfName(c))
                 return c;
         }
         if (m_indexedColumns != n) {
@@ -671,11 +694,12 @@ private:
                 bytes += MessageText::byte(*q);
             const qsizetype offset = p - begin;
             const qsizetype line = std::count(begin, p, '\n') + 1;
-            return fail(tr("sie ist als UTF-8 gekennzeichnet, enthält aber bei Byte %1 (Zeile %2) ungültiges UTF-8 (%3); "
-                           "vielleicht ist sie in Windows-1252 geschrieben")
-                            .arg(offset + 1)
-                            .arg(line)
-                            .arg(bytes));
+            return fail(
+                tr("sie ist als UTF-8 gekennzeichnet, enthält aber bei Byte %1 (Zeile %2) ungültiges UTF-8 (%3); "
+                   "vielleicht ist sie in Windows-1252 geschrieben")
+                    .arg(offset + 1)
+                    .arg(line)
+                    .arg(bytes));
         }
         return true;
     }
@@ -842,7 +866,8 @@ private:
                         if (c < 0)
                             continue; // an attribute without a column carries nothing we can keep
                         hint = c + 1;
-                        if (!convert(m_columns[size_t(c)], a.value, a.valueLen, &row.values[size_t(c)], int(rows.size()) + 1))
+                        if (!convert(m_columns[size_t(c)], a.value, a.valueLen, &row.values[size_t(c)],
+                                     int(rows.size()) + 1))
                             return false;
                         if (row.state & 8) {
                             row.present.resize(m_columns.size());
@@ -925,11 +950,16 @@ bool typesFit(FieldType program, FieldType file)
 QString typeName(FieldType t)
 {
     switch (t) {
-    case FieldType::Integer: return tr("Ganzzahl");
-    case FieldType::String: return tr("Text");
-    case FieldType::Date: return tr("Datum");
-    case FieldType::Boolean: return tr("Ja/Nein");
-    case FieldType::Currency: return tr("Währung");
+    case FieldType::Integer:
+        return tr("Ganzzahl");
+    case FieldType::String:
+        return tr("Text");
+    case FieldType::Date:
+        return tr("Datum");
+    case FieldType::Boolean:
+        return tr("Ja/Nein");
+    case FieldType::Currency:
+        return tr("Währung");
     }
     return QString();
 }
@@ -1001,7 +1031,8 @@ bool apply(Table &table, DataPacket &&packet, QString *problem)
             if (!typesFit(fields[f].type, packet.columns[size_t(found)].type)) {
                 if (problem)
                     *problem = tr("das Feld „%1“ hat den Typ %2 statt %3")
-                                   .arg(fields[f].name, typeName(packet.columns[size_t(found)].type), typeName(fields[f].type));
+                                   .arg(fields[f].name, typeName(packet.columns[size_t(found)].type),
+                                        typeName(fields[f].type));
                 return false;
             }
             fieldOfColumn[size_t(found)] = int(f);

@@ -18,7 +18,15 @@ namespace {
 constexpr bool needsEscape(char16_t c)
 {
     switch (c) {
-    case '&': case '<': case '>': case '"': case '\'': case '\r': case '\n': case '\t': case '\\':
+    case '&':
+    case '<':
+    case '>':
+    case '"':
+    case '\'':
+    case '\r':
+    case '\n':
+    case '\t':
+    case '\\':
         return true;
     default:
         return false;
@@ -45,16 +53,35 @@ void appendSpecial(QByteArray &out, const QString &text, qsizetype *i)
         return;
     }
     switch (c) {
-    case '&': out += "&amp;"; return;
-    case '<': out += "&lt;"; return;
-    case '>': out += "&gt;"; return;
-    case '"': out += "&quot;"; return;
-    case '\'': out += "&apos;"; return;
-    case '\r': out += "&#013;"; return;
-    case '\n': out += "&#010;"; return;
-    case '\t': out += "&#009;"; return;
-    case '\\': out += "&#092;"; return;
-    default: break;
+    case '&':
+        out += "&amp;";
+        return;
+    case '<':
+        out += "&lt;";
+        return;
+    case '>':
+        out += "&gt;";
+        return;
+    case '"':
+        out += "&quot;";
+        return;
+    case '\'':
+        out += "&apos;";
+        return;
+    case '\r':
+        out += "&#013;";
+        return;
+    case '\n':
+        out += "&#010;";
+        return;
+    case '\t':
+        out += "&#009;";
+        return;
+    case '\\':
+        out += "&#092;";
+        return;
+    default:
+        break;
     }
     const int b = Cp1252::byteFor(c);
     if (b >= 0)
@@ -126,16 +153,35 @@ public:
             }
             const char *named = nullptr;
             switch (c) {
-            case '&': named = "&amp;"; break;
-            case '<': named = "&lt;"; break;
-            case '>': named = "&gt;"; break;
-            case '"': named = "&quot;"; break;
-            case '\'': named = "&apos;"; break;
-            case '\r': named = "&#013;"; break;
-            case '\n': named = "&#010;"; break;
-            case '\t': named = "&#009;"; break;
-            case '\\': named = "&#092;"; break;
-            default: break;
+            case '&':
+                named = "&amp;";
+                break;
+            case '<':
+                named = "&lt;";
+                break;
+            case '>':
+                named = "&gt;";
+                break;
+            case '"':
+                named = "&quot;";
+                break;
+            case '\'':
+                named = "&apos;";
+                break;
+            case '\r':
+                named = "&#013;";
+                break;
+            case '\n':
+                named = "&#010;";
+                break;
+            case '\t':
+                named = "&#009;";
+                break;
+            case '\\':
+                named = "&#092;";
+                break;
+            default:
+                break;
             }
             if (named) {
                 const size_t len = std::strlen(named);
@@ -194,11 +240,16 @@ char *writeMoney(char *p, qint64 v)
 const char *fieldTypeText(FieldType t)
 {
     switch (t) {
-    case FieldType::Integer: return "i4";
-    case FieldType::String: return "string";
-    case FieldType::Date: return "date";
-    case FieldType::Boolean: return "boolean";
-    case FieldType::Currency: return "r8";
+    case FieldType::Integer:
+        return "i4";
+    case FieldType::String:
+        return "string";
+    case FieldType::Date:
+        return "date";
+    case FieldType::Boolean:
+        return "boolean";
+    case FieldType::Currency:
+        return "r8";
     }
     return "string";
 }
@@ -244,7 +295,8 @@ QByteArray serialize(const Table &table)
             continue;
         const QString base = plain(fields[f].name) + (fields[f].name == u"RowState" ? QStringLiteral("_") : QString());
         QString candidate = base;
-        for (int n = 2; taken.contains(candidate.toCaseFolded()) || candidate.compare(u"RowState", Qt::CaseInsensitive) == 0; ++n)
+        for (int n = 2;
+             taken.contains(candidate.toCaseFolded()) || candidate.compare(u"RowState", Qt::CaseInsensitive) == 0; ++n)
             candidate = base + QLatin1Char('_') + QString::number(n);
         attrNameOf[f] = candidate;
         taken.insert(candidate.toCaseFolded());
@@ -281,7 +333,8 @@ QByteArray serialize(const Table &table)
         for (int f : table.defaultOrder())
             nums += (nums.isEmpty() ? "" : " ") + QByteArray::number(columnNumber(f));
         out += " DEFAULT_ORDER=\"" + nums + '"';
-        if (table.uniqueKey() >= 0 && table.defaultOrder().size() == 1 && table.defaultOrder().front() == table.uniqueKey())
+        if (table.uniqueKey() >= 0 && table.defaultOrder().size() == 1 &&
+            table.defaultOrder().front() == table.uniqueKey())
             out += " PRIMARY_KEY=\"" + nums + '"';
     }
     out += "/></METADATA><ROWDATA>";
@@ -307,7 +360,8 @@ QByteArray serialize(const Table &table)
                 continue;
             }
             const qint64 n = store.number(slot, f);
-            if (kind == Value::Kind::Integer || (kind == Value::Kind::Money && n > -1000000000000000 && n < 1000000000000000)) {
+            if (kind == Value::Kind::Integer ||
+                (kind == Value::Kind::Money && n > -1000000000000000 && n < 1000000000000000)) {
                 char *p = w.room(prefix.size() + 32);
                 std::memcpy(p, prefix.constData(), size_t(prefix.size()));
                 p += prefix.size();
@@ -350,9 +404,9 @@ QByteArray serialize(const Table &table)
                     }
                     w.append(buf, 8);
                 } else {
-                    w.append(QByteArray::number(d.year()).rightJustified(4, '0')
-                             + QByteArray::number(d.month()).rightJustified(2, '0')
-                             + QByteArray::number(d.day()).rightJustified(2, '0'));
+                    w.append(QByteArray::number(d.year()).rightJustified(4, '0') +
+                             QByteArray::number(d.month()).rightJustified(2, '0') +
+                             QByteArray::number(d.day()).rightJustified(2, '0'));
                 }
                 break;
             }

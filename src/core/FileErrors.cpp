@@ -12,30 +12,50 @@ namespace FileErrors {
 QString fromErrno(int code)
 {
     switch (code) {
-    case ENOENT: return QStringLiteral("Die Datei oder der Ordner ist nicht vorhanden.");
+    case ENOENT:
+        return QStringLiteral("Die Datei oder der Ordner ist nicht vorhanden.");
     case EACCES:
-    case EPERM: return QStringLiteral("Keine Berechtigung für diesen Zugriff.");
-    case ENOSPC: return QStringLiteral("Der Datenträger ist voll.");
-    case EDQUOT: return QStringLiteral("Der zugeteilte Speicherplatz ist aufgebraucht.");
-    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt.");
-    case EISDIR: return QStringLiteral("Unter diesem Namen liegt ein Ordner, keine Datei.");
-    case ENOTDIR: return QStringLiteral("Ein Teil des Pfades ist kein Ordner, sondern eine Datei.");
-    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang.");
+    case EPERM:
+        return QStringLiteral("Keine Berechtigung für diesen Zugriff.");
+    case ENOSPC:
+        return QStringLiteral("Der Datenträger ist voll.");
+    case EDQUOT:
+        return QStringLiteral("Der zugeteilte Speicherplatz ist aufgebraucht.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case EISDIR:
+        return QStringLiteral("Unter diesem Namen liegt ein Ordner, keine Datei.");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner, sondern eine Datei.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang.");
     case EMFILE:
-    case ENFILE: return QStringLiteral("Es sind zu viele Dateien geöffnet.");
-    case EIO: return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler.");
+    case ENFILE:
+        return QStringLiteral("Es sind zu viele Dateien geöffnet.");
+    case EIO:
+        return QStringLiteral("Der Datenträger meldet einen Lese- oder Schreibfehler.");
     case EBUSY:
-    case ETXTBSY: return QStringLiteral("Die Datei wird gerade von einem anderen Programm benutzt.");
-    case EAGAIN: return QStringLiteral("Die Datei ist vorübergehend gesperrt.");
-    case EEXIST: return QStringLiteral("Die Datei ist bereits vorhanden.");
-    case ENOMEM: return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
-    case EFBIG: return QStringLiteral("Die Datei ist zu groß für den Datenträger.");
-    case ELOOP: return QStringLiteral("Der Pfad enthält zu viele Verknüpfungen.");
-    case EXDEV: return QStringLiteral("Die Datei kann nicht auf einen anderen Datenträger verschoben werden.");
+    case ETXTBSY:
+        return QStringLiteral("Die Datei wird gerade von einem anderen Programm benutzt.");
+    case EAGAIN:
+        return QStringLiteral("Die Datei ist vorübergehend gesperrt.");
+    case EEXIST:
+        return QStringLiteral("Die Datei ist bereits vorhanden.");
+    case ENOMEM:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    case EFBIG:
+        return QStringLiteral("Die Datei ist zu groß für den Datenträger.");
+    case ELOOP:
+        return QStringLiteral("Der Pfad enthält zu viele Verknüpfungen.");
+    case EXDEV:
+        return QStringLiteral("Die Datei kann nicht auf einen anderen Datenträger verschoben werden.");
     case ENXIO:
-    case ENODEV: return QStringLiteral("Das Gerät ist nicht verfügbar.");
-    case ESTALE: return QStringLiteral("Die Verbindung zum Netzlaufwerk ist verloren gegangen.");
-    default: return QStringLiteral("Systemfehler Nr. %1.").arg(code);
+    case ENODEV:
+        return QStringLiteral("Das Gerät ist nicht verfügbar.");
+    case ESTALE:
+        return QStringLiteral("Die Verbindung zum Netzlaufwerk ist verloren gegangen.");
+    default:
+        return QStringLiteral("Systemfehler Nr. %1.").arg(code);
     }
 }
 
@@ -70,22 +90,35 @@ namespace {
 QString kindText(QFileDevice::FileError kind)
 {
     switch (kind) {
-    case QFileDevice::ReadError: return QStringLiteral("Die Datei konnte nicht vollständig gelesen werden.");
-    case QFileDevice::WriteError: return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden.");
-    case QFileDevice::FatalError: return QStringLiteral("Beim Zugriff auf die Datei ist ein schwerer Fehler aufgetreten.");
-    case QFileDevice::ResourceError: return QStringLiteral("Dem System fehlen freie Mittel (Speicher oder Dateien).");
-    case QFileDevice::OpenError: return QStringLiteral("Die Datei kann nicht geöffnet werden.");
-    case QFileDevice::AbortError: return QStringLiteral("Der Vorgang wurde abgebrochen.");
-    case QFileDevice::TimeOutError: return QStringLiteral("Der Zugriff hat zu lange gedauert.");
-    case QFileDevice::RemoveError: return QStringLiteral("Die Datei kann nicht gelöscht werden.");
+    case QFileDevice::ReadError:
+        return QStringLiteral("Die Datei konnte nicht vollständig gelesen werden.");
+    case QFileDevice::WriteError:
+        return QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden.");
+    case QFileDevice::FatalError:
+        return QStringLiteral("Beim Zugriff auf die Datei ist ein schwerer Fehler aufgetreten.");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("Dem System fehlen freie Mittel (Speicher oder Dateien).");
+    case QFileDevice::OpenError:
+        return QStringLiteral("Die Datei kann nicht geöffnet werden.");
+    case QFileDevice::AbortError:
+        return QStringLiteral("Der Vorgang wurde abgebrochen.");
+    case QFileDevice::TimeOutError:
+        return QStringLiteral("Der Zugriff hat zu lange gedauert.");
+    case QFileDevice::RemoveError:
+        return QStringLiteral("Die Datei kann nicht gelöscht werden.");
     case QFileDevice::RenameError:
         return QStringLiteral("Die neue Fassung der Datei kann nicht an die Stelle der alten treten.");
-    case QFileDevice::PositionError: return QStringLiteral("In der Datei kann nicht an die gewünschte Stelle gesprungen werden.");
-    case QFileDevice::ResizeError: return QStringLiteral("Die Größe der Datei kann nicht geändert werden.");
-    case QFileDevice::PermissionsError: return QStringLiteral("Die Zugriffsrechte der Datei können nicht geändert werden.");
-    case QFileDevice::CopyError: return QStringLiteral("Die Datei kann nicht kopiert werden.");
+    case QFileDevice::PositionError:
+        return QStringLiteral("In der Datei kann nicht an die gewünschte Stelle gesprungen werden.");
+    case QFileDevice::ResizeError:
+        return QStringLiteral("Die Größe der Datei kann nicht geändert werden.");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("Die Zugriffsrechte der Datei können nicht geändert werden.");
+    case QFileDevice::CopyError:
+        return QStringLiteral("Die Datei kann nicht kopiert werden.");
     case QFileDevice::NoError:
-    case QFileDevice::UnspecifiedError: break;
+    case QFileDevice::UnspecifiedError:
+        break;
     }
     return QStringLiteral("Der Grund ist nicht bekannt.");
 }

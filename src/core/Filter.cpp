@@ -20,8 +20,8 @@ struct Operand
     enum class Kind { Field, Literal, Null, Year, Month, Day, Sub };
     Kind kind = Kind::Literal;
     int field = -1;
-    Value literal;      // Literal: after conversion to the other side's type
-    QString quoted;     // the raw text of a quoted literal
+    Value literal; // Literal: after conversion to the other side's type
+    QString quoted; // the raw text of a quoted literal
     bool isQuoted = false;
     bool isNumber = false;
     // Sub: the first term minus each of the others, left to right. Kept flat,
@@ -29,7 +29,10 @@ struct Operand
     std::vector<Operand> terms;
 
     // Integer results (functions, subtraction) behave as an integer field.
-    bool isIntegerExpr() const { return kind == Kind::Year || kind == Kind::Month || kind == Kind::Day || kind == Kind::Sub; }
+    bool isIntegerExpr() const
+    {
+        return kind == Kind::Year || kind == Kind::Month || kind == Kind::Day || kind == Kind::Sub;
+    }
 };
 
 Value evalOperand(const Operand &o, const Table &t, int slot)
@@ -47,7 +50,9 @@ Value evalOperand(const Operand &o, const Table &t, int slot)
         const QDate d = t.slotValue(slot, o.field).toDate();
         if (!d.isValid())
             return Value();
-        return Value::integer(o.kind == Operand::Kind::Year ? d.year() : o.kind == Operand::Kind::Month ? d.month() : d.day());
+        return Value::integer(o.kind == Operand::Kind::Year        ? d.year()
+                                  : o.kind == Operand::Kind::Month ? d.month()
+                                                                   : d.day());
     }
     case Operand::Kind::Sub: {
         // the terms themselves are never subtractions
@@ -83,7 +88,8 @@ int compareValues(const Value &x, const Value &y, bool ci, bool *comparable)
         if ((x.kind() == K::Money || y.kind() == K::Money) && (x.kind() == K::Integer || y.kind() == K::Integer)) {
             a = x.toMoney();
             b = y.toMoney();
-        } else if (!((x.kind() == K::Integer || x.kind() == K::Boolean) && (y.kind() == K::Integer || y.kind() == K::Boolean))) {
+        } else if (!((x.kind() == K::Integer || x.kind() == K::Boolean) &&
+                     (y.kind() == K::Integer || y.kind() == K::Boolean))) {
             *comparable = false;
             return 0;
         }
@@ -94,12 +100,18 @@ int compareValues(const Value &x, const Value &y, bool ci, bool *comparable)
 bool applyOp(Op op, int c)
 {
     switch (op) {
-    case Op::Eq: return c == 0;
-    case Op::Ne: return c != 0;
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    case Op::Ge: return c >= 0;
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Gt:
+        return c > 0;
+    case Op::Ge:
+        return c >= 0;
     }
     return false;
 }
@@ -154,7 +166,7 @@ struct FieldLiteralNode : Node
     Value literal;
     bool prefix = false; // 'Mül*'
     bool ci = false;
-    bool text = false;   // a text field: read in place
+    bool text = false; // a text field: read in place
     bool eval(const Table &t, int slot) const override
     {
         const RecordRef rec = t.record(slot);
@@ -187,10 +199,7 @@ struct NullNode : Node
 {
     Operand operand;
     bool wantNull = true;
-    bool eval(const Table &t, int slot) const override
-    {
-        return evalOperand(operand, t, slot).isNull() == wantNull;
-    }
+    bool eval(const Table &t, int slot) const override { return evalOperand(operand, t, slot).isNull() == wantNull; }
 };
 
 struct GenericNode : Node
@@ -279,15 +288,36 @@ private:
         if (m_i >= n)
             return;
         const QChar c = m_s.at(m_i);
-        if (c == u'(') { m_tok.kind = Tok::LParen; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
-        if (c == u')') { m_tok.kind = Tok::RParen; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
-        if (c == u'-') { m_tok.kind = Tok::Minus; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
-        if (c == u'+') { m_tok.kind = Tok::Plus; m_tok.text = QStringView(m_s).mid(m_i, 1); ++m_i; return; }
+        if (c == u'(') {
+            m_tok.kind = Tok::LParen;
+            m_tok.text = QStringView(m_s).mid(m_i, 1);
+            ++m_i;
+            return;
+        }
+        if (c == u')') {
+            m_tok.kind = Tok::RParen;
+            m_tok.text = QStringView(m_s).mid(m_i, 1);
+            ++m_i;
+            return;
+        }
+        if (c == u'-') {
+            m_tok.kind = Tok::Minus;
+            m_tok.text = QStringView(m_s).mid(m_i, 1);
+            ++m_i;
+            return;
+        }
+        if (c == u'+') {
+            m_tok.kind = Tok::Plus;
+            m_tok.text = QStringView(m_s).mid(m_i, 1);
+            ++m_i;
+            return;
+        }
         if (c == u'=' || c == u'<' || c == u'>') {
             m_tok.kind = Tok::Op;
             const qsizetype start = m_i;
             ++m_i;
-            if (m_i < n && ((c == u'<' && (m_s.at(m_i) == u'>' || m_s.at(m_i) == u'=')) || (c == u'>' && m_s.at(m_i) == u'=')))
+            if (m_i < n &&
+                ((c == u'<' && (m_s.at(m_i) == u'>' || m_s.at(m_i) == u'=')) || (c == u'>' && m_s.at(m_i) == u'=')))
                 ++m_i;
             m_tok.text = QStringView(m_s).mid(start, m_i - start);
             return;
@@ -348,7 +378,9 @@ private:
         }
         m_tok.kind = Tok::Bad;
         m_tok.text = QStringView(m_s).mid(m_i, 1);
-        fail(tr("unerwartetes Zeichen „%1“ bei Zeichen %2").arg(MessageText::excerpt(QStringView(m_s).mid(m_i, 1))).arg(m_i + 1));
+        fail(tr("unerwartetes Zeichen „%1“ bei Zeichen %2")
+                 .arg(MessageText::excerpt(QStringView(m_s).mid(m_i, 1)))
+                 .arg(m_i + 1));
         m_i = n;
     }
 
@@ -356,8 +388,8 @@ private:
     {
         // most names fail on their length; no case folding for those
         const qsizetype n = qsizetype(std::strlen(w));
-        return m_tok.kind == Tok::Ident && m_tok.text.size() == n
-               && m_tok.text.compare(QLatin1String(w, n), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Tok::Ident && m_tok.text.size() == n &&
+            m_tok.text.compare(QLatin1String(w, n), Qt::CaseInsensitive) == 0;
     }
 
     static constexpr int kMaxDepth = 200;
@@ -533,7 +565,8 @@ private:
             }
             if (isWord("year") || isWord("month") || isWord("day")) {
                 const Operand::Kind k = isWord("year") ? Operand::Kind::Year
-                                      : isWord("month") ? Operand::Kind::Month : Operand::Kind::Day;
+                    : isWord("month")                  ? Operand::Kind::Month
+                                                       : Operand::Kind::Day;
                 const QString fn = m_tok.text.toString();
                 next();
                 if (m_tok.kind == Tok::LParen) {
@@ -546,7 +579,8 @@ private:
                     if (!fieldOperand(m_tok.text, &arg))
                         return false;
                     if (m_table.fields()[size_t(arg.field)].type != FieldType::Date) {
-                        fail(tr("%1() verlangt ein Datumsfeld, „%2“ ist keines").arg(fn, m_table.fields()[size_t(arg.field)].name));
+                        fail(tr("%1() verlangt ein Datumsfeld, „%2“ ist keines")
+                                 .arg(fn, m_table.fields()[size_t(arg.field)].name));
                         return false;
                     }
                     if (m_tok.kind != Tok::RParen) {
@@ -630,9 +664,11 @@ private:
             }
             if (!ok) {
                 if (type == FieldType::Date)
-                    fail(tr("„%1“ ist kein gültiges Datum (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
+                    fail(tr("„%1“ ist kein gültiges Datum (Feld „%2“)")
+                             .arg(MessageText::excerpt(lit.quoted), fieldName));
                 else if (type == FieldType::Boolean)
-                    fail(tr("„%1“ ist kein Wahrheitswert (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
+                    fail(
+                        tr("„%1“ ist kein Wahrheitswert (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
                 else
                     fail(tr("„%1“ ist keine Zahl (Feld „%2“)").arg(MessageText::excerpt(lit.quoted), fieldName));
                 return false;
@@ -644,7 +680,8 @@ private:
         bool ok = true;
         const Value v = lit.literal.convertedTo(type, &ok);
         if (!ok || (type == FieldType::Date)) {
-            fail(tr("der Wert %1 passt nicht zum Feld „%2“").arg(MessageText::excerpt(lit.literal.toText()), fieldName));
+            fail(
+                tr("der Wert %1 passt nicht zum Feld „%2“").arg(MessageText::excerpt(lit.literal.toText()), fieldName));
             return false;
         }
         lit.literal = v;
@@ -662,8 +699,12 @@ private:
             return nullptr;
         }
         const QStringView opText = m_tok.text;
-        const Op op = opText == u"=" ? Op::Eq : opText == u"<>" ? Op::Ne : opText == u"<" ? Op::Lt
-                    : opText == u"<=" ? Op::Le : opText == u">" ? Op::Gt : Op::Ge;
+        const Op op = opText == u"=" ? Op::Eq
+            : opText == u"<>"        ? Op::Ne
+            : opText == u"<"         ? Op::Lt
+            : opText == u"<="        ? Op::Le
+            : opText == u">"         ? Op::Gt
+                                     : Op::Ge;
         next();
         Operand rhs;
         if (!parseOperand(&rhs, depth))
@@ -672,8 +713,8 @@ private:
         // a trailing '*' of a quoted text compared with a text field is a prefix match
         bool prefix = false;
         auto markPrefix = [&](Operand &field, Operand &lit) {
-            if (field.kind == Operand::Kind::Field && lit.kind == Operand::Kind::Literal && lit.isQuoted
-                && m_table.fields()[size_t(field.field)].type == FieldType::String && lit.quoted.endsWith(u'*')) {
+            if (field.kind == Operand::Kind::Field && lit.kind == Operand::Kind::Literal && lit.isQuoted &&
+                m_table.fields()[size_t(field.field)].type == FieldType::String && lit.quoted.endsWith(u'*')) {
                 prefix = true;
                 lit.quoted.chop(1);
             }
@@ -683,12 +724,14 @@ private:
 
         FieldType type;
         if (sideType(lhs, &type)) {
-            const QString name = lhs.kind == Operand::Kind::Field ? m_table.fields()[size_t(lhs.field)].name : QString();
+            const QString name =
+                lhs.kind == Operand::Kind::Field ? m_table.fields()[size_t(lhs.field)].name : QString();
             if (!convertLiteral(rhs, type, name))
                 return nullptr;
         }
         if (sideType(rhs, &type)) {
-            const QString name = rhs.kind == Operand::Kind::Field ? m_table.fields()[size_t(rhs.field)].name : QString();
+            const QString name =
+                rhs.kind == Operand::Kind::Field ? m_table.fields()[size_t(rhs.field)].name : QString();
             if (!convertLiteral(lhs, type, name))
                 return nullptr;
         }
@@ -718,11 +761,20 @@ private:
             field = &rhs;
             lit = &lhs;
             switch (op) { // mirror: 5 < ID is ID > 5
-            case Op::Lt: effective = Op::Gt; break;
-            case Op::Le: effective = Op::Ge; break;
-            case Op::Gt: effective = Op::Lt; break;
-            case Op::Ge: effective = Op::Le; break;
-            default: break;
+            case Op::Lt:
+                effective = Op::Gt;
+                break;
+            case Op::Le:
+                effective = Op::Ge;
+                break;
+            case Op::Gt:
+                effective = Op::Lt;
+                break;
+            case Op::Ge:
+                effective = Op::Le;
+                break;
+            default:
+                break;
             }
         }
         if (field) {
@@ -755,8 +807,8 @@ private:
         std::unordered_map<int, std::vector<std::unique_ptr<Node>>> pending;
         for (auto &item : items) {
             auto *cmp = dynamic_cast<FieldLiteralNode *>(item.get());
-            if (cmp && cmp->op == wanted && !cmp->prefix && !m_table.fields()[size_t(cmp->field)].computed
-                && !cmp->literal.isNull()) {
+            if (cmp && cmp->op == wanted && !cmp->prefix && !m_table.fields()[size_t(cmp->field)].computed &&
+                !cmp->literal.isNull()) {
                 pending[cmp->field].push_back(std::move(item));
             } else {
                 rest.push_back(std::move(item));

@@ -7,14 +7,35 @@ MemberColumns::MemberColumns() : m_titles(defaultTitles()) {}
 const QStringList &MemberColumns::fields()
 {
     static const QStringList f = {
-        QStringLiteral("ID"), QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-        QStringLiteral("Strasse"), QStringLiteral("Land"), QStringLiteral("PLZ"), QStringLiteral("Ort"),
-        QStringLiteral("Telefon1"), QStringLiteral("Telefon2"), QStringLiteral("Telefax"), QStringLiteral("Email"),
-        QStringLiteral("Geburtsdatum"), QStringLiteral("EintrittDatum"), QStringLiteral("AustrittDatum"),
-        QStringLiteral("Geschlecht"), QStringLiteral("Status"), QStringLiteral("IBAN"), QStringLiteral("Kontoinhaber"),
-        QStringLiteral("BIC"), QStringLiteral("Mandatsreferenz"), QStringLiteral("Betrag"), QStringLiteral("DTAUS"),
-        QStringLiteral("Sonstiges1"), QStringLiteral("Sonstiges2"), QStringLiteral("Sonstiges3"), QStringLiteral("Sonstiges4"),
-        QStringLiteral("Jubilaeum"), QStringLiteral("BeitragAktuellBezahlt"),
+        QStringLiteral("ID"),
+        QStringLiteral("Anrede"),
+        QStringLiteral("Vorname"),
+        QStringLiteral("Nachname"),
+        QStringLiteral("Strasse"),
+        QStringLiteral("Land"),
+        QStringLiteral("PLZ"),
+        QStringLiteral("Ort"),
+        QStringLiteral("Telefon1"),
+        QStringLiteral("Telefon2"),
+        QStringLiteral("Telefax"),
+        QStringLiteral("Email"),
+        QStringLiteral("Geburtsdatum"),
+        QStringLiteral("EintrittDatum"),
+        QStringLiteral("AustrittDatum"),
+        QStringLiteral("Geschlecht"),
+        QStringLiteral("Status"),
+        QStringLiteral("IBAN"),
+        QStringLiteral("Kontoinhaber"),
+        QStringLiteral("BIC"),
+        QStringLiteral("Mandatsreferenz"),
+        QStringLiteral("Betrag"),
+        QStringLiteral("DTAUS"),
+        QStringLiteral("Sonstiges1"),
+        QStringLiteral("Sonstiges2"),
+        QStringLiteral("Sonstiges3"),
+        QStringLiteral("Sonstiges4"),
+        QStringLiteral("Jubilaeum"),
+        QStringLiteral("BeitragAktuellBezahlt"),
     };
     return f;
 }
@@ -22,14 +43,34 @@ const QStringList &MemberColumns::fields()
 QStringList MemberColumns::defaultTitles()
 {
     return {
-        QStringLiteral("ID"), QStringLiteral("Anrede"), QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-        QStringLiteral("Straße"), QStringLiteral("Land"), QStringLiteral("PLZ"), QStringLiteral("Ort"),
-        QStringLiteral("Telefon 1"), QStringLiteral("Telefon 2"), QStringLiteral("Telefax"), QStringLiteral("e-Mail"),
-        QStringLiteral("Geburtsdatum"), QStringLiteral("Eintrittsdatum"), QStringLiteral("Austrittsdatum"),
-        QStringLiteral("Geschlecht"), QStringLiteral("Status"), QStringLiteral("IBAN"), QStringLiteral("Kontoinhaber"),
-        QStringLiteral("BIC"), QStringLiteral("Mandatsreferenz"), QStringLiteral("Beitragsklasse"),
-        QStringLiteral("DTAUS-Teilnahme"), QStringLiteral("Sonstiges 1"), QStringLiteral("Sonstiges 2"),
-        QStringLiteral("Sonstiges 3"), QStringLiteral("Sonstiges 4"), QStringLiteral("Jubiläum"),
+        QStringLiteral("ID"),
+        QStringLiteral("Anrede"),
+        QStringLiteral("Vorname"),
+        QStringLiteral("Nachname"),
+        QStringLiteral("Straße"),
+        QStringLiteral("Land"),
+        QStringLiteral("PLZ"),
+        QStringLiteral("Ort"),
+        QStringLiteral("Telefon 1"),
+        QStringLiteral("Telefon 2"),
+        QStringLiteral("Telefax"),
+        QStringLiteral("e-Mail"),
+        QStringLiteral("Geburtsdatum"),
+        QStringLiteral("Eintrittsdatum"),
+        QStringLiteral("Austrittsdatum"),
+        QStringLiteral("Geschlecht"),
+        QStringLiteral("Status"),
+        QStringLiteral("IBAN"),
+        QStringLiteral("Kontoinhaber"),
+        QStringLiteral("BIC"),
+        QStringLiteral("Mandatsreferenz"),
+        QStringLiteral("Beitragsklasse"),
+        QStringLiteral("DTAUS-Teilnahme"),
+        QStringLiteral("Sonstiges 1"),
+        QStringLiteral("Sonstiges 2"),
+        QStringLiteral("Sonstiges 3"),
+        QStringLiteral("Sonstiges 4"),
+        QStringLiteral("Jubiläum"),
         QStringLiteral("Beitrag akt. bez."),
     };
 }
@@ -37,9 +78,9 @@ QStringList MemberColumns::defaultTitles()
 const QStringList &MemberColumns::bookingFields()
 {
     static const QStringList f = {
-        QStringLiteral("Buchungsnummer"), QStringLiteral("Datum"), QStringLiteral("Empfaenger/Absender"),
-        QStringLiteral("Buchungstext"), QStringLiteral("Sollhaben"), QStringLiteral("Betrag"),
-        QStringLiteral("Kategorie"), QStringLiteral("Bestandskonto"),
+        QStringLiteral("Buchungsnummer"), QStringLiteral("Datum"),         QStringLiteral("Empfaenger/Absender"),
+        QStringLiteral("Buchungstext"),   QStringLiteral("Sollhaben"),     QStringLiteral("Betrag"),
+        QStringLiteral("Kategorie"),      QStringLiteral("Bestandskonto"),
     };
     return f;
 }
@@ -47,9 +88,9 @@ const QStringList &MemberColumns::bookingFields()
 const QStringList &MemberColumns::bookingTitles()
 {
     static const QStringList t = {
-        QStringLiteral("Nr."), QStringLiteral("Datum"), QStringLiteral("Empfänger/Absender"),
-        QStringLiteral("Buchungstext"), QStringLiteral("E/A"), QStringLiteral("Betrag"),
-        QStringLiteral("Kategorie"), QStringLiteral("Bestandskonto"),
+        QStringLiteral("Nr."),          QStringLiteral("Datum"),         QStringLiteral("Empfänger/Absender"),
+        QStringLiteral("Buchungstext"), QStringLiteral("E/A"),           QStringLiteral("Betrag"),
+        QStringLiteral("Kategorie"),    QStringLiteral("Bestandskonto"),
     };
     return t;
 }

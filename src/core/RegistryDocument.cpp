@@ -20,8 +20,7 @@ QString fromUtf16(const char *data, qsizetype size, bool bigEndian)
     QString text(size / 2, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < size / 2; ++i) {
-        out[i] = bigEndian ? qFromBigEndian<quint16>(data + 2 * i)
-                           : qFromLittleEndian<quint16>(data + 2 * i);
+        out[i] = bigEndian ? qFromBigEndian<quint16>(data + 2 * i) : qFromLittleEndian<quint16>(data + 2 * i);
     }
     return text;
 }
@@ -88,8 +87,7 @@ std::optional<QString> parseQuoted(const QString &line, qsizetype &pos)
             ++pos;
             return out;
         }
-        if (c == u'\\' && pos + 1 < line.size()
-            && (line.at(pos + 1) == u'\\' || line.at(pos + 1) == u'"')) {
+        if (c == u'\\' && pos + 1 < line.size() && (line.at(pos + 1) == u'\\' || line.at(pos + 1) == u'"')) {
             out += line.at(++pos);
             continue;
         }
@@ -144,8 +142,7 @@ void appendHex(QString &out, QString line, const QByteArray &data)
 
 bool plainString(const QByteArray &data)
 {
-    if (data.size() < 2 || data.size() % 2 != 0 || data.at(data.size() - 1) != 0
-        || data.at(data.size() - 2) != 0)
+    if (data.size() < 2 || data.size() % 2 != 0 || data.at(data.size() - 1) != 0 || data.at(data.size() - 2) != 0)
         return false;
     const QString text = RegistryDocument::textOf(data);
     for (QChar c : text) {
@@ -169,7 +166,7 @@ RegistryKey::RegistryKey(const QString &keyPath, const QList<RegistryValue> &key
 
 // The index is built again whenever the list is not the one it was built for;
 // a hit is checked against the list, so a stale index can only cost time.
-template <typename List, typename NameOf>
+template<typename List, typename NameOf>
 qsizetype indexedPlace(const List &list, QHash<QString, qsizetype> &index, qsizetype &indexedSize,
                        const typename List::value_type *&indexedData, const QString &name, NameOf nameOf)
 {
@@ -238,8 +235,8 @@ bool RegistryDocument::isInTree(const QString &path, const QString &root)
 {
     if (sameName(path, root))
         return true;
-    return path.size() > root.size() && path.at(root.size()) == u'\\'
-        && sameName(QStringView(path).left(root.size()).toString(), root);
+    return path.size() > root.size() && path.at(root.size()) == u'\\' &&
+        sameName(QStringView(path).left(root.size()).toString(), root);
 }
 
 qsizetype RegistryDocument::indexOf(const QString &path) const

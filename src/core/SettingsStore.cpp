@@ -81,17 +81,15 @@ QStringList splitLines(const QString &text)
 
 } // namespace
 
-const QString SettingsStore::kMainKey =
-    QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein");
+const QString SettingsStore::kMainKey = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quellhaus Software\\Verein");
 
 QString SettingsStore::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Gildora/einstellungen.reg");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/Gildora/einstellungen.reg");
 }
 
-SettingsStore::SettingsStore(const QString &filePath)
-    : m_path(filePath)
+SettingsStore::SettingsStore(const QString &filePath) : m_path(filePath)
 {
     load();
 }
@@ -134,18 +132,19 @@ void SettingsStore::load()
     QFile file(m_path);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            m_startupMessage = QStringLiteral(
-                "Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2 Das Programm startet mit "
-                "den Standardeinstellungen; Änderungen werden nicht gespeichert, damit die Datei "
-                "erhalten bleibt.").arg(native(m_path), FileErrors::reason(file));
+            m_startupMessage =
+                QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2 Das Programm startet mit "
+                               "den Standardeinstellungen; Änderungen werden nicht gespeichert, damit die Datei "
+                               "erhalten bleibt.")
+                    .arg(native(m_path), FileErrors::reason(file));
             m_saveBlockedReason = QStringLiteral("Die vorhandene Datei ist nicht lesbar und wird nicht überschrieben.");
         } else {
             const QByteArray bytes = file.readAll();
             file.close();
             QString reason;
             // An empty file holds nothing that could be lost.
-            std::optional<RegistryDocument> doc =
-                bytes.isEmpty() ? std::optional<RegistryDocument>(RegistryDocument()) : RegistryDocument::parse(bytes, &reason);
+            std::optional<RegistryDocument> doc = bytes.isEmpty() ? std::optional<RegistryDocument>(RegistryDocument())
+                                                                  : RegistryDocument::parse(bytes, &reason);
             if (doc) {
                 m_doc = std::move(*doc);
                 // A list kept with another type is somebody's data; it is
@@ -158,23 +157,25 @@ void SettingsStore::load()
                 m_startupMessage = wrong.join(u'\n');
             } else {
                 // Keep the damaged file for the user instead of overwriting it with defaults.
-                const QString base = m_path + QStringLiteral(".defekt-")
-                    + Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd"));
+                const QString base = m_path + QStringLiteral(".defekt-") +
+                    Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd"));
                 QString aside = base;
                 for (int n = 2; QFileInfo::exists(aside); ++n)
                     aside = base + u'-' + QString::number(n);
                 if (QFile::rename(m_path, aside)) {
-                    m_startupMessage = QStringLiteral(
-                        "Die Einstellungsdatei „%1“ ist beschädigt und konnte nicht gelesen werden "
-                        "(%2). Sie wurde in „%3“ umbenannt; das Programm startet mit den "
-                        "Standardeinstellungen.").arg(native(m_path), reason, native(aside));
+                    m_startupMessage =
+                        QStringLiteral("Die Einstellungsdatei „%1“ ist beschädigt und konnte nicht gelesen werden "
+                                       "(%2). Sie wurde in „%3“ umbenannt; das Programm startet mit den "
+                                       "Standardeinstellungen.")
+                            .arg(native(m_path), reason, native(aside));
                 } else {
-                    m_startupMessage = QStringLiteral(
-                        "Die Einstellungsdatei „%1“ ist beschädigt und konnte nicht gelesen werden "
-                        "(%2). Sie ließ sich nicht in „%3“ umbenennen; das Programm startet mit den "
-                        "Standardeinstellungen, Änderungen werden nicht gespeichert.")
-                        .arg(native(m_path), reason, native(aside));
-                    m_saveBlockedReason = QStringLiteral("Die vorhandene Datei ist beschädigt und wird nicht überschrieben.");
+                    m_startupMessage =
+                        QStringLiteral("Die Einstellungsdatei „%1“ ist beschädigt und konnte nicht gelesen werden "
+                                       "(%2). Sie ließ sich nicht in „%3“ umbenennen; das Programm startet mit den "
+                                       "Standardeinstellungen, Änderungen werden nicht gespeichert.")
+                            .arg(native(m_path), reason, native(aside));
+                    m_saveBlockedReason =
+                        QStringLiteral("Die vorhandene Datei ist beschädigt und wird nicht überschrieben.");
                 }
             }
         }
@@ -221,8 +222,8 @@ bool SettingsStore::commit(RegistryDocument doc)
         ++m_saveCount;
         return true;
     }
-    m_lastError = QStringLiteral("Die Einstellungen konnten nicht in „%1“ gespeichert werden: %2")
-                      .arg(native(m_path), reason);
+    m_lastError =
+        QStringLiteral("Die Einstellungen konnten nicht in „%1“ gespeichert werden: %2").arg(native(m_path), reason);
     return false;
 }
 
@@ -232,13 +233,14 @@ const RegistryValue *SettingsStore::find(const QString &subkey, const QString &n
     return key ? key->find(name) : nullptr;
 }
 
-bool SettingsStore::writeValue(const QString &subkey, const QString &name, quint32 type,
-                               const QByteArray &data)
+bool SettingsStore::writeValue(const QString &subkey, const QString &name, quint32 type, const QByteArray &data)
 {
     m_lastError.clear();
     if (name.contains(u'\r') || name.contains(u'\n')) {
-        m_lastError = QStringLiteral("Der Einstellungswert „%1“ kann nicht gespeichert werden: Der Name enthält einen Zeilenumbruch.")
-                          .arg(name.simplified());
+        m_lastError =
+            QStringLiteral(
+                "Der Einstellungswert „%1“ kann nicht gespeichert werden: Der Name enthält einen Zeilenumbruch.")
+                .arg(name.simplified());
         return false;
     }
     const RegistryValue *old = find(subkey, name);
@@ -261,8 +263,7 @@ std::optional<qint64> SettingsStore::readCurrency(const QString &subkey, const Q
 {
     // We write REG_QWORD; plain eight-byte binary data is the same number.
     const RegistryValue *v = find(subkey, name);
-    if (!v || (v->type != RegistryDocument::Qword && v->type != RegistryDocument::Binary)
-        || v->data.size() != 8)
+    if (!v || (v->type != RegistryDocument::Qword && v->type != RegistryDocument::Binary) || v->data.size() != 8)
         return std::nullopt;
     return qFromLittleEndian<qint64>(v->data.constData());
 }
@@ -423,8 +424,8 @@ bool SettingsStore::exportToFile(const QString &path)
     QString reason;
     if (writeWhole(path, out.toBytes(), &reason))
         return true;
-    m_lastError = QStringLiteral("Die Einstellungen konnten nicht nach „%1“ exportiert werden: %2")
-                      .arg(native(path), reason);
+    m_lastError =
+        QStringLiteral("Die Einstellungen konnten nicht nach „%1“ exportiert werden: %2").arg(native(path), reason);
     return false;
 }
 
@@ -440,21 +441,21 @@ bool SettingsStore::importFromFile(const QString &path)
     m_lastError.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_lastError = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2")
-                          .arg(native(path), FileErrors::reason(file));
+        m_lastError =
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(native(path), FileErrors::reason(file));
         return false;
     }
     QString reason;
     const std::optional<RegistryDocument> imported = RegistryDocument::parse(file.readAll(), &reason);
     if (!imported) {
-        m_lastError = QStringLiteral("Die Datei „%1“ enthält keine lesbaren Einstellungen: %2")
-                          .arg(native(path), reason);
+        m_lastError =
+            QStringLiteral("Die Datei „%1“ enthält keine lesbaren Einstellungen: %2").arg(native(path), reason);
         return false;
     }
     const QList<RegistryKey> keys = imported->tree(kMainKey);
     if (keys.isEmpty()) {
-        m_lastError = QStringLiteral("Die Datei „%1“ enthält keine Einstellungen unter „%2“.")
-                          .arg(native(path), kMainKey);
+        m_lastError =
+            QStringLiteral("Die Datei „%1“ enthält keine Einstellungen unter „%2“.").arg(native(path), kMainKey);
         return false;
     }
     // Restoring means the settings as they were, not a mix with today's values.

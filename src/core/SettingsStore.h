@@ -12,53 +12,54 @@
 // store, default. A text default stands for an empty text, a number default
 // other than 0 for zero or less.
 #define GILDORA_SETTINGS(X)                                                                                            \
-    X(int, lastMitgliedsID, setLastMitgliedsID, "LastMitgliedsID", 0)                                                \
-    X(int, lastBuchungsID, setLastBuchungsID, "LastBuchungsID", 0)                                                   \
-    /* member-table order */                                                                                        \
-    X(QString, sort, setSort, "Sort", QStringLiteral("ID"))                                                          \
-    /* outer size of the main window; 0 means the design size */                                                    \
-    X(int, height, setHeight, "Height", 0)                                                                           \
-    X(int, width, setWidth, "Width", 0)                                                                              \
-    /* 0 monthly, 1 quarterly, 2 yearly */                                                                          \
-    X(int, zahlungszeitraum, setZahlungszeitraum, "Zahlungszeitraum", 0)                                             \
-    X(QStringList, anrede, setAnrede, "Anrede", QStringList())                                                       \
-    X(QStringList, kategorienPlus, setKategorienPlus, "kategorienplus", QStringList())                               \
-    X(QStringList, kategorienMinus, setKategorienMinus, "kategorienminus", QStringList())                            \
-    X(QStringList, bestandskonten, setBestandskonten, "bestandskonten", QStringList())                               \
-    X(QString, titelMitgliederDruck, setTitelMitgliederDruck, "TitelMitgliederDruck", QString())                     \
-    X(QString, titelBuchungenDruck, setTitelBuchungenDruck, "TitelBuchungenDruck", QString())                        \
-    /* labels per page */                                                                                           \
-    X(int, zeilenEtiketten, setZeilenEtiketten, "ZeilenEtiketten", 6)                                                \
-    X(int, spaltenEtiketten, setSpaltenEtiketten, "SpaltenEtiketten", 2)                                             \
-    /* issuer of the donation receipt */                                                                            \
-    X(QString, name, setName, "Name", QString())                                                                     \
-    X(QString, strasse, setStrasse, "Strasse", QString())                                                            \
-    X(QString, ort, setOrt, "Ort", QString())                                                                        \
-    X(QString, finanzamt, setFinanzamt, "Finanzamt", QString())                                                      \
-    X(QString, steuernummer, setSteuernummer, "Steuernummer", QString())                                             \
-    X(QString, bescheiddatum, setBescheiddatum, "Bescheiddatum", QString())                                          \
-    X(QString, gueltigAb, setGueltigAb, "gueltigAb", QString())                                                      \
-    X(QString, zweck, setZweck, "Zweck", QString())                                                                  \
-    X(bool, vorlaeufig, setVorlaeufig, "vorlaeufig", false)                                                          \
-    X(bool, verzichtErstattungAufwendungen, setVerzichtErstattungAufwendungen, "VerzichtErstattungAufwendungen", false) \
-    X(bool, nichtMitgliedsbeitrag, setNichtMitgliedsbeitrag, "nichtMitgliedsbeitrag", false)                         \
-    /* creditor data and target file of the direct-debit run */                                                     \
-    X(QString, iban, setIban, "IBAN", QString())                                                                     \
-    X(QString, bic, setBic, "BIC", QString())                                                                        \
-    X(QString, kontoinhaber, setKontoinhaber, "Kontoinhaber", QString())                                             \
-    X(QString, debtorID, setDebtorID, "DebtorID", QString())                                                         \
-    X(QString, verwendungszweck, setVerwendungszweck, "Verwendungszweck", QString())                                 \
-    X(QString, zieldatei, setZieldatei, "Zieldatei", QString())                                                      \
-    X(bool, ibanOnly, setIbanOnly, "IBANOnly", true)                                                                 \
-    /* file format of the run: "pain.008.001.08" or "pain.008.001.02" */                                            \
-    X(QString, sepaFormat, setSepaFormat, "SepaFormat", QStringLiteral("pain.008.001.08"))                           \
-    /* SMTP server, user and sender of the newsletter; the password as the newsletter scrambles it */               \
-    X(QString, servername, setServername, "Servername", QString())                                                   \
-    X(QString, benutzername, setBenutzername, "Benutzername", QString())                                             \
-    X(QString, absenderName, setAbsenderName, "AbsenderName", QString())                                             \
-    X(QString, absenderEMail, setAbsenderEMail, "AbsenderEMail", QString())                                          \
-    X(QString, password, setPassword, "Password", QString())                                                         \
-    /* automatic backups kept in the data folder's "Sicherungen" */                                                  \
+    X(int, lastMitgliedsID, setLastMitgliedsID, "LastMitgliedsID", 0)                                                  \
+    X(int, lastBuchungsID, setLastBuchungsID, "LastBuchungsID", 0)                                                     \
+    /* member-table order */                                                                                           \
+    X(QString, sort, setSort, "Sort", QStringLiteral("ID"))                                                            \
+    /* outer size of the main window; 0 means the design size */                                                       \
+    X(int, height, setHeight, "Height", 0)                                                                             \
+    X(int, width, setWidth, "Width", 0)                                                                                \
+    /* 0 monthly, 1 quarterly, 2 yearly */                                                                             \
+    X(int, zahlungszeitraum, setZahlungszeitraum, "Zahlungszeitraum", 0)                                               \
+    X(QStringList, anrede, setAnrede, "Anrede", QStringList())                                                         \
+    X(QStringList, kategorienPlus, setKategorienPlus, "kategorienplus", QStringList())                                 \
+    X(QStringList, kategorienMinus, setKategorienMinus, "kategorienminus", QStringList())                              \
+    X(QStringList, bestandskonten, setBestandskonten, "bestandskonten", QStringList())                                 \
+    X(QString, titelMitgliederDruck, setTitelMitgliederDruck, "TitelMitgliederDruck", QString())                       \
+    X(QString, titelBuchungenDruck, setTitelBuchungenDruck, "TitelBuchungenDruck", QString())                          \
+    /* labels per page */                                                                                              \
+    X(int, zeilenEtiketten, setZeilenEtiketten, "ZeilenEtiketten", 6)                                                  \
+    X(int, spaltenEtiketten, setSpaltenEtiketten, "SpaltenEtiketten", 2)                                               \
+    /* issuer of the donation receipt */                                                                               \
+    X(QString, name, setName, "Name", QString())                                                                       \
+    X(QString, strasse, setStrasse, "Strasse", QString())                                                              \
+    X(QString, ort, setOrt, "Ort", QString())                                                                          \
+    X(QString, finanzamt, setFinanzamt, "Finanzamt", QString())                                                        \
+    X(QString, steuernummer, setSteuernummer, "Steuernummer", QString())                                               \
+    X(QString, bescheiddatum, setBescheiddatum, "Bescheiddatum", QString())                                            \
+    X(QString, gueltigAb, setGueltigAb, "gueltigAb", QString())                                                        \
+    X(QString, zweck, setZweck, "Zweck", QString())                                                                    \
+    X(bool, vorlaeufig, setVorlaeufig, "vorlaeufig", false)                                                            \
+    X(bool, verzichtErstattungAufwendungen, setVerzichtErstattungAufwendungen, "VerzichtErstattungAufwendungen",       \
+      false)                                                                                                           \
+    X(bool, nichtMitgliedsbeitrag, setNichtMitgliedsbeitrag, "nichtMitgliedsbeitrag", false)                           \
+    /* creditor data and target file of the direct-debit run */                                                        \
+    X(QString, iban, setIban, "IBAN", QString())                                                                       \
+    X(QString, bic, setBic, "BIC", QString())                                                                          \
+    X(QString, kontoinhaber, setKontoinhaber, "Kontoinhaber", QString())                                               \
+    X(QString, debtorID, setDebtorID, "DebtorID", QString())                                                           \
+    X(QString, verwendungszweck, setVerwendungszweck, "Verwendungszweck", QString())                                   \
+    X(QString, zieldatei, setZieldatei, "Zieldatei", QString())                                                        \
+    X(bool, ibanOnly, setIbanOnly, "IBANOnly", true)                                                                   \
+    /* file format of the run: "pain.008.001.08" or "pain.008.001.02" */                                               \
+    X(QString, sepaFormat, setSepaFormat, "SepaFormat", QStringLiteral("pain.008.001.08"))                             \
+    /* SMTP server, user and sender of the newsletter; the password as the newsletter scrambles it */                  \
+    X(QString, servername, setServername, "Servername", QString())                                                     \
+    X(QString, benutzername, setBenutzername, "Benutzername", QString())                                               \
+    X(QString, absenderName, setAbsenderName, "AbsenderName", QString())                                               \
+    X(QString, absenderEMail, setAbsenderEMail, "AbsenderEMail", QString())                                            \
+    X(QString, password, setPassword, "Password", QString())                                                           \
+    /* automatic backups kept in the data folder's "Sicherungen" */                                                    \
     X(int, anzahlSicherungen, setAnzahlSicherungen, "AnzahlSicherungen", 10)
 
 // The per-user settings: one main key with the subkeys Kontostand, Startwert
@@ -139,8 +140,14 @@ public:
 
     // One accessor pair per value the program uses, from the table below.
 #define GILDORA_SETTING_ACCESSORS(Type, get, set, name, defaultValue)                                                  \
-    Type get() const { return valueOr(QStringLiteral(name), Type(defaultValue)); }                                  \
-    bool set(const Type &v) { return writeTyped(QStringLiteral(name), v); }
+    Type get() const                                                                                                   \
+    {                                                                                                                  \
+        return valueOr(QStringLiteral(name), Type(defaultValue));                                                      \
+    }                                                                                                                  \
+    bool set(const Type &v)                                                                                            \
+    {                                                                                                                  \
+        return writeTyped(QStringLiteral(name), v);                                                                    \
+    }
     GILDORA_SETTINGS(GILDORA_SETTING_ACCESSORS)
 #undef GILDORA_SETTING_ACCESSORS
 
@@ -152,18 +159,42 @@ public:
     bool setS(int n, const QString &label);
 
     // Visible-column mask of the member grids: bit i shows member column i.
-    qint32 spaltenMitglieder() const { return readColumnInteger(QStringLiteral("SpaltenMitglieder"), kAllMemberColumns); }
-    bool setSpaltenMitglieder(qint32 mask) { return writeColumnInteger(QStringLiteral("SpaltenMitglieder"), mask); }
+    qint32 spaltenMitglieder() const
+    {
+        return readColumnInteger(QStringLiteral("SpaltenMitglieder"), kAllMemberColumns);
+    }
+    bool setSpaltenMitglieder(qint32 mask)
+    {
+        return writeColumnInteger(QStringLiteral("SpaltenMitglieder"), mask);
+    }
 
 private:
     QString valueOr(const QString &name, const QString &defaultValue) const;
     int valueOr(const QString &name, int defaultValue) const;
-    bool valueOr(const QString &name, bool defaultValue) const { return readBool(name, defaultValue); }
-    QStringList valueOr(const QString &name, const QStringList &) const { return readStringList(name); }
-    bool writeTyped(const QString &name, const QString &v) { return writeString(name, v); }
-    bool writeTyped(const QString &name, int v) { return writeInteger(name, v); }
-    bool writeTyped(const QString &name, bool v) { return writeBool(name, v); }
-    bool writeTyped(const QString &name, const QStringList &v) { return writeStringList(name, v); }
+    bool valueOr(const QString &name, bool defaultValue) const
+    {
+        return readBool(name, defaultValue);
+    }
+    QStringList valueOr(const QString &name, const QStringList &) const
+    {
+        return readStringList(name);
+    }
+    bool writeTyped(const QString &name, const QString &v)
+    {
+        return writeString(name, v);
+    }
+    bool writeTyped(const QString &name, int v)
+    {
+        return writeInteger(name, v);
+    }
+    bool writeTyped(const QString &name, bool v)
+    {
+        return writeBool(name, v);
+    }
+    bool writeTyped(const QString &name, const QStringList &v)
+    {
+        return writeStringList(name, v);
+    }
     const RegistryValue *find(const QString &subkey, const QString &name) const;
     QString notAList(const RegistryValue &value) const;
     std::optional<qint64> readCurrency(const QString &subkey, const QString &name) const;

@@ -15,14 +15,14 @@
 #include <unistd.h>
 
 TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
-    : QObject(parent)
-    , ClientDataSet1(new Table(QStringLiteral("ClientDataSet1"), this))
-    , ClientDataSet5(new Table(QStringLiteral("ClientDataSet5"), this))
-    , ClientDataBetrag2(new Table(QStringLiteral("ClientDataBetrag2"), this))
-    , DataSetBeitragsklassen(new Table(QStringLiteral("DataSetBeitragsklassen"), this))
-    , ClientDataSet4(new Table(QStringLiteral("ClientDataSet4"), this))
-    , ClientDataSet1Alt(new Table(QStringLiteral("ClientDataSet1Alt"), this))
-    , m_folder(dataFolder)
+    : QObject(parent),
+      ClientDataSet1(new Table(QStringLiteral("ClientDataSet1"), this)),
+      ClientDataSet5(new Table(QStringLiteral("ClientDataSet5"), this)),
+      ClientDataBetrag2(new Table(QStringLiteral("ClientDataBetrag2"), this)),
+      DataSetBeitragsklassen(new Table(QStringLiteral("DataSetBeitragsklassen"), this)),
+      ClientDataSet4(new Table(QStringLiteral("ClientDataSet4"), this)),
+      ClientDataSet1Alt(new Table(QStringLiteral("ClientDataSet1Alt"), this)),
+      m_folder(dataFolder)
 {
     defineMembers();
     defineLegacyMembers();
@@ -223,8 +223,8 @@ std::vector<Row> TDataModule1::builtInPostalCodes()
         const qsizetype semi = line.indexOf(';');
         if (semi <= 0)
             continue;
-        rows.push_back({Value::text(QString::fromLatin1(line.left(semi))),
-                        Value::text(QString::fromUtf8(line.mid(semi + 1)))});
+        rows.push_back(
+            {Value::text(QString::fromLatin1(line.left(semi))), Value::text(QString::fromUtf8(line.mid(semi + 1)))});
     }
     return rows;
 }

@@ -26,12 +26,12 @@ public:
 
     QString dataFolder() const { return m_folder; }
 
-    Table *ClientDataSet1;          // members, "mitglieder20.xml"
-    Table *ClientDataSet5;          // bookings, "buchung23.xml"
-    Table *ClientDataBetrag2;       // paid periods, "betrag2.xml"
-    Table *DataSetBeitragsklassen;  // contribution classes, "beitragsklassen.xml"
-    Table *ClientDataSet4;          // postal codes, "plz.xml" (built in, never read back)
-    Table *ClientDataSet1Alt;       // members of the previous data version, "mitglieder18.xml"
+    Table *ClientDataSet1; // members, "mitglieder20.xml"
+    Table *ClientDataSet5; // bookings, "buchung23.xml"
+    Table *ClientDataBetrag2; // paid periods, "betrag2.xml"
+    Table *DataSetBeitragsklassen; // contribution classes, "beitragsklassen.xml"
+    Table *ClientDataSet4; // postal codes, "plz.xml" (built in, never read back)
+    Table *ClientDataSet1Alt; // members of the previous data version, "mitglieder18.xml"
 
     // The same tables by what they hold.
     Table *members() const { return ClientDataSet1; }

@@ -47,7 +47,8 @@ void appendKey(std::string &key, const Value &v)
     case Value::Kind::Integer:
     case Value::Kind::Boolean:
     case Value::Kind::Date:
-        if (v.rawNumber() >= std::numeric_limits<qint32>::min() && v.rawNumber() <= std::numeric_limits<qint32>::max()) {
+        if (v.rawNumber() >= std::numeric_limits<qint32>::min() &&
+            v.rawNumber() <= std::numeric_limits<qint32>::max()) {
             const qint32 n = qint32(v.rawNumber());
             key.append(reinterpret_cast<const char *>(&n), sizeof n);
             return;
@@ -75,7 +76,8 @@ std::vector<int> *Table::LookupIndex::bucket(const std::vector<Value> &values, b
     for (const Value &v : values)
         anyNull = anyNull || v.isNull();
     if (packed && !anyNull) {
-        const quint64 k = values.size() == 1 ? quint64(values[0].rawNumber()) : packTwo(values[0].rawNumber(), values[1].rawNumber());
+        const quint64 k =
+            values.size() == 1 ? quint64(values[0].rawNumber()) : packTwo(values[0].rawNumber(), values[1].rawNumber());
         if (create)
             return &numbers[k];
         auto it = numbers.find(k);
@@ -95,7 +97,10 @@ int Table::collate(const QString &a, const QString &b)
     return GermanCollation::compare(a, b);
 }
 
-Table::Table(const QString &name, QObject *parent) : QObject(parent), m_name(name), m_store(std::make_unique<TableStore>()) {}
+Table::Table(const QString &name, QObject *parent)
+    : QObject(parent), m_name(name), m_store(std::make_unique<TableStore>())
+{
+}
 
 Table::~Table() = default;
 
@@ -448,9 +453,9 @@ void Table::placeInView(int slot, int hintPos)
         return;
     size_t pos;
     if (!m_indexFields.empty()) {
-        pos = size_t(std::upper_bound(m_view.begin(), m_view.end(), slot,
-                                      [this](int a, int b) { return slotLess(a, b); })
-                     - m_view.begin());
+        pos = size_t(
+            std::upper_bound(m_view.begin(), m_view.end(), slot, [this](int a, int b) { return slotLess(a, b); }) -
+            m_view.begin());
     } else if (hintPos >= 0 && size_t(hintPos) <= m_view.size()) {
         pos = size_t(hintPos);
     } else {
@@ -674,7 +679,8 @@ QStringView RecordRef::text(int field) const
         return m_scratch.rawText();
     }
     if (m_row)
-        return field < 0 || size_t(field) >= m_row->size() ? QStringView() : QStringView((*m_row)[size_t(field)].rawText());
+        return field < 0 || size_t(field) >= m_row->size() ? QStringView()
+                                                           : QStringView((*m_row)[size_t(field)].rawText());
     if (!storedRow() || field < 0 || field >= m_table->fieldCount())
         return QStringView();
     return m_table->m_store->text(m_slot, field);
@@ -853,8 +859,10 @@ bool Table::post(QString *error)
             if (taken) {
                 for (int s : *taken) {
                     if (m_state == State::Insert || s != m_cur) {
-                        setError(error, QCoreApplication::translate("Table", "Schlüsselverletzung: Der Wert „%1“ im Feld „%2“ ist bereits vergeben.")
-                                            .arg(key.toText(), m_fields[size_t(m_uniqueField)].name));
+                        setError(error,
+                                 QCoreApplication::translate(
+                                     "Table", "Schlüsselverletzung: Der Wert „%1“ im Feld „%2“ ist bereits vergeben.")
+                                     .arg(key.toText(), m_fields[size_t(m_uniqueField)].name));
                         return false;
                     }
                 }
@@ -1106,7 +1114,8 @@ void Table::setIndexFieldNames(const QString &names)
         return;
     std::vector<int> fields;
     if (!m_fields.empty() && !parseFieldList(names, &fields)) {
-        m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.").arg(MessageText::excerpt(names));
+        m_lastError = QCoreApplication::translate("Table", "Unbekanntes Feld in der Sortierung „%1“.")
+                          .arg(MessageText::excerpt(names));
         return;
     }
     if (m_state != State::Inactive)
@@ -1447,7 +1456,9 @@ std::vector<Value::Kind> kindsOf(const std::vector<FieldDef> &fields)
 
 } // namespace
 
-TableLoader::TableLoader(const std::vector<FieldDef> &fields) : m_store(std::make_unique<TableStore>(kindsOf(fields))) {}
+TableLoader::TableLoader(const std::vector<FieldDef> &fields) : m_store(std::make_unique<TableStore>(kindsOf(fields)))
+{
+}
 
 TableLoader::~TableLoader() = default;
 TableLoader::TableLoader(TableLoader &&) noexcept = default;

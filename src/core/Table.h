@@ -61,7 +61,7 @@ private:
     friend class Table;
     bool m_taken = false;
     std::shared_ptr<const TableStore> m_store; // the records in stored order
-    int m_current = -1;                     // stored position of the current record
+    int m_current = -1; // stored position of the current record
     bool m_modified = false;
     quint64 m_generation = 0;
 };
@@ -70,13 +70,16 @@ struct FieldDef
 {
     QString name;
     FieldType type = FieldType::String;
-    int size = 0;           // width of a string field
-    bool computed = false;  // filled by the table's calcField handler, never stored
+    int size = 0; // width of a string field
+    bool computed = false; // filled by the table's calcField handler, never stored
     // A computed field keeps an (always empty) column of this type in the file.
     FieldType fileType = FieldType::String;
 
     static FieldDef integer(const QString &n) { return {n, FieldType::Integer, 0, false, FieldType::Integer}; }
-    static FieldDef string(const QString &n, int width) { return {n, FieldType::String, width, false, FieldType::String}; }
+    static FieldDef string(const QString &n, int width)
+    {
+        return {n, FieldType::String, width, false, FieldType::String};
+    }
     static FieldDef date(const QString &n) { return {n, FieldType::Date, 0, false, FieldType::Date}; }
     static FieldDef boolean(const QString &n) { return {n, FieldType::Boolean, 0, false, FieldType::Boolean}; }
     static FieldDef currency(const QString &n) { return {n, FieldType::Currency, 0, false, FieldType::Currency}; }
@@ -370,8 +373,7 @@ private:
     void indexAdd(LookupIndex &idx, int slot) const;
     void slotKey(const LookupIndex &idx, int slot, std::vector<Value> &out) const;
     bool parseFieldList(const QString &names, std::vector<int> *out) const;
-    bool findMatches(const QString &fieldNames, const std::vector<Value> &values,
-                     const std::vector<int> **hits) const;
+    bool findMatches(const QString &fieldNames, const std::vector<Value> &values, const std::vector<int> **hits) const;
     int allocSlot();
     void storeRow(int slot, const Row &row);
     void takeStore(std::unique_ptr<TableStore> store);
@@ -387,11 +389,11 @@ private:
     std::vector<int> m_defaultOrder;
 
     std::unique_ptr<TableStore> m_store; // hits; a free slot is empty
-    std::vector<bool> m_live;     // slot -> holds a record
+    std::vector<bool> m_live; // slot -> holds a record
     std::vector<int> m_freeSlots;
-    std::vector<int> m_order;      // stored order (file order) of live hits
-    std::vector<int> m_view;       // hits in view order
-    std::vector<int> m_viewPos;    // slot -> view position or -1
+    std::vector<int> m_order; // stored order (file order) of live hits
+    std::vector<int> m_view; // hits in view order
+    std::vector<int> m_viewPos; // slot -> view position or -1
 
     State m_state = State::Inactive;
     Row m_buffer;
@@ -412,8 +414,8 @@ private:
     bool m_filterCaseInsensitive = false;
 
     int m_disableCount = 0;
-    bool m_resetOpen = false;  // viewAboutToReset() sent, viewReset() not yet
-    bool m_viewStale = false;  // computed inputs changed while the view could not follow
+    bool m_resetOpen = false; // viewAboutToReset() sent, viewReset() not yet
+    bool m_viewStale = false; // computed inputs changed while the view could not follow
     int m_bulkDepth = 0;
     bool m_bulkPosted = false;
     quint64 m_generation = 0;

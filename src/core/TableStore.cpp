@@ -171,12 +171,21 @@ void TableStore::setValue(int row, int field, const Value &v)
     }
     FieldType type = FieldType::String;
     switch (c.kind) {
-    case Value::Kind::Integer: type = FieldType::Integer; break;
-    case Value::Kind::Date: type = FieldType::Date; break;
-    case Value::Kind::Boolean: type = FieldType::Boolean; break;
-    case Value::Kind::Money: type = FieldType::Currency; break;
+    case Value::Kind::Integer:
+        type = FieldType::Integer;
+        break;
+    case Value::Kind::Date:
+        type = FieldType::Date;
+        break;
+    case Value::Kind::Boolean:
+        type = FieldType::Boolean;
+        break;
+    case Value::Kind::Money:
+        type = FieldType::Currency;
+        break;
     case Value::Kind::Text:
-    case Value::Kind::Null: break;
+    case Value::Kind::Null:
+        break;
     }
     bool ok = false;
     const Value converted = v.convertedTo(type, &ok);

@@ -113,7 +113,7 @@ private:
     qsizetype m_usedChars = 0;
     qsizetype m_waste = 0;
     int m_rows = 0;
-    size_t m_sharedBlock = 0;  // the block short texts go to (0: none yet)
+    size_t m_sharedBlock = 0; // the block short texts go to (0: none yet)
     qsizetype m_nextBlockChars = 4096;
     size_t m_pendingBlock = 0; // where the text of beginText() goes
     bool m_pendingOwn = false;

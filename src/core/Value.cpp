@@ -179,11 +179,11 @@ Value Value::convertedTo(FieldType type, bool *ok) const
             return Value::boolean(m_num != 0);
         if (m_kind == Kind::Text) {
             const QString t = m_text.trimmed();
-            if (t.compare(QLatin1String("wahr"), Qt::CaseInsensitive) == 0
-                || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
+            if (t.compare(QLatin1String("wahr"), Qt::CaseInsensitive) == 0 ||
+                t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"))
                 return Value::boolean(true);
-            if (t.compare(QLatin1String("falsch"), Qt::CaseInsensitive) == 0
-                || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
+            if (t.compare(QLatin1String("falsch"), Qt::CaseInsensitive) == 0 ||
+                t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
                 return Value::boolean(false);
         }
         return fail();

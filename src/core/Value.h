@@ -99,7 +99,7 @@ private:
     static const QString &emptyText();
 
     union {
-        qint64 m_num;   // every kind but Text (0 when Null)
+        qint64 m_num; // every kind but Text (0 when Null)
         QString m_text; // Text only
     };
     Kind m_kind = Kind::Null;

@@ -21,9 +21,9 @@ QString packet(const Value &v)
     switch (v.kind()) {
     case Value::Kind::Date: {
         const QDate d = v.toDate();
-        return QString::number(d.year()).rightJustified(4, QLatin1Char('0'))
-               + QString::number(d.month()).rightJustified(2, QLatin1Char('0'))
-               + QString::number(d.day()).rightJustified(2, QLatin1Char('0'));
+        return QString::number(d.year()).rightJustified(4, QLatin1Char('0')) +
+            QString::number(d.month()).rightJustified(2, QLatin1Char('0')) +
+            QString::number(d.day()).rightJustified(2, QLatin1Char('0'));
     }
     case Value::Kind::Boolean:
         return v.rawNumber() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

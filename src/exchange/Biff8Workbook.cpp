@@ -90,7 +90,7 @@ QByteArray font()
     put16(d, 200); // 10 points
     put16(d, 0);
     put16(d, 0x7FFF); // automatic colour
-    put16(d, 400);    // normal weight
+    put16(d, 400); // normal weight
     put16(d, 0);
     d.append(char(0)); // no underline
     d.append(char(0)); // family
@@ -103,16 +103,16 @@ QByteArray font()
 QByteArray xf(bool style, bool normalStyle)
 {
     QByteArray d;
-    put16(d, 0);                          // font
-    put16(d, 0);                          // number format "General"
-    put16(d, style ? 0xFFF5 : 0x0001);    // locked; a style has no parent, a cell the "Normal" style
-    d.append(char(0x20));                 // bottom aligned
-    d.append(char(0));                    // rotation
-    d.append(char(0));                    // indent
+    put16(d, 0); // font
+    put16(d, 0); // number format "General"
+    put16(d, style ? 0xFFF5 : 0x0001); // locked; a style has no parent, a cell the "Normal" style
+    d.append(char(0x20)); // bottom aligned
+    d.append(char(0)); // rotation
+    d.append(char(0)); // indent
     d.append(char(style && !normalStyle ? 0xF4 : 0)); // attributes a style leaves to its cells
-    put32(d, 0);                          // borders
+    put32(d, 0); // borders
     put32(d, 0);
-    put16(d, 0x20C0);                     // default pattern colours
+    put16(d, 0x20C0); // default pattern colours
     return d;
 }
 
@@ -154,9 +154,9 @@ QByteArray Biff8Workbook::stream() const
         put16(d, 0x3A5C);
         put16(d, 0x23BE);
         put16(d, 0x0038); // scroll bars and sheet tabs shown
-        put16(d, 0);      // active sheet
-        put16(d, 0);      // first tab shown
-        put16(d, 1);      // selected sheets
+        put16(d, 0); // active sheet
+        put16(d, 0); // first tab shown
+        put16(d, 1); // selected sheets
         put16(d, 0x0258); // tab bar width
         record(out, kWindow1, d);
     }
@@ -260,12 +260,12 @@ QByteArray Biff8Workbook::stream() const
     {
         QByteArray d;
         put16(d, 0x06B6); // grid lines, headings, zeros, selected and shown tab
-        put16(d, 0);      // top row
-        put16(d, 0);      // left column
-        put16(d, 0x40);   // grid line colour: automatic
+        put16(d, 0); // top row
+        put16(d, 0); // left column
+        put16(d, 0x40); // grid line colour: automatic
         put16(d, 0);
-        put16(d, 0);      // zoom of the page-break preview: default
-        put16(d, 0);      // zoom: default
+        put16(d, 0); // zoom of the page-break preview: default
+        put16(d, 0); // zoom: default
         put32(d, 0);
         record(out, kWindow2, d);
     }

@@ -21,8 +21,8 @@ bool looksLikeJet(const QString &path, QString *error)
     }
     const QByteArray head = file.read(0x20);
     const qint64 size = file.size();
-    const bool jet = head.size() == 0x20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4))
-                     && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+    const bool jet = head.size() == 0x20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+        (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
     if (!jet) {
         *error = QStringLiteral("Die Datei „%1“ ist keine Access-Datenbank.").arg(path);
         return false;
@@ -110,7 +110,10 @@ public:
         return true;
     }
     MdbHandle *handle() const { return m_mdb; }
-    bool tableReadable(const MdbCatalogEntry *entry) { return usageMapReadable(m_file, m_jet3, quint32(entry->table_pg)); }
+    bool tableReadable(const MdbCatalogEntry *entry)
+    {
+        return usageMapReadable(m_file, m_jet3, quint32(entry->table_pg));
+    }
 
     std::vector<MdbCatalogEntry *> tables() const
     {
@@ -202,7 +205,8 @@ bool read(const QString &path, const QString &tableName, ImportGrid *grid, QStri
         if (table)
             mdb_free_tabledef(table);
         if (error)
-            *error = QStringLiteral("Die Tabelle „%1“ der Access-Datenbank „%2“ kann nicht gelesen werden.").arg(tableName, path);
+            *error = QStringLiteral("Die Tabelle „%1“ der Access-Datenbank „%2“ kann nicht gelesen werden.")
+                         .arg(tableName, path);
         return false;
     }
     const unsigned int count = table->num_cols;

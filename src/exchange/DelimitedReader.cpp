@@ -31,12 +31,15 @@ bool readLines(const QString &path, QStringList *lines, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2").arg(path, FileErrors::reason(file));
+            *error =
+                QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden: %2").arg(path, FileErrors::reason(file));
         return false;
     }
     if (file.size() > kMaxBytes) {
         if (error)
-            *error = QStringLiteral("Die Datei „%1“ ist zu groß zum Einlesen (mehr als %2 MB).").arg(path).arg(kMaxBytes >> 20);
+            *error = QStringLiteral("Die Datei „%1“ ist zu groß zum Einlesen (mehr als %2 MB).")
+                         .arg(path)
+                         .arg(kMaxBytes >> 20);
         return false;
     }
     const QByteArray bytes = file.readAll();

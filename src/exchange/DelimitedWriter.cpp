@@ -61,9 +61,9 @@ bool render(const Table &table, const RecordView &view, const std::vector<Export
             const QString bad = Cp1252::firstUnencodable(value);
             if (!bad.isEmpty()) {
                 if (problem)
-                    *problem = unwritable(bad, QStringLiteral("Datensatz %1, Feld %2")
-                                                   .arg(ExportFields::text(table, view, r, numberField),
-                                                        fields[i].caption));
+                    *problem = unwritable(bad,
+                                          QStringLiteral("Datensatz %1, Feld %2")
+                                              .arg(ExportFields::text(table, view, r, numberField), fields[i].caption));
                 return false;
             }
             put(value, fields[i].plain);

@@ -24,9 +24,12 @@ void ExportChoices::setQualifier(Qualifier q)
 QChar ExportChoices::separatorChar() const
 {
     switch (m_separator) {
-    case Separator::Tabulator: return QLatin1Char('\t');
-    case Separator::Semikolon: return QLatin1Char(';');
-    case Separator::Komma: break;
+    case Separator::Tabulator:
+        return QLatin1Char('\t');
+    case Separator::Semikolon:
+        return QLatin1Char(';');
+    case Separator::Komma:
+        break;
     }
     return QLatin1Char(',');
 }
@@ -34,9 +37,12 @@ QChar ExportChoices::separatorChar() const
 QString ExportChoices::qualifierText() const
 {
     switch (m_qualifier) {
-    case Qualifier::Doppelt: return QStringLiteral("\"");
-    case Qualifier::Einfach: return QStringLiteral("'");
-    case Qualifier::Keine: break;
+    case Qualifier::Doppelt:
+        return QStringLiteral("\"");
+    case Qualifier::Einfach:
+        return QStringLiteral("'");
+    case Qualifier::Keine:
+        break;
     }
     return QString();
 }
@@ -44,10 +50,14 @@ QString ExportChoices::qualifierText() const
 QString ExportChoices::fileFilter(Format f)
 {
     switch (f) {
-    case Format::Csv: return QStringLiteral("CSV-Dateien (*.csv)");
-    case Format::Html: return QStringLiteral("HTML-Dateien (*.html)");
-    case Format::Txt: return QStringLiteral("Text-Dateien (*.txt)");
-    case Format::Excel: break;
+    case Format::Csv:
+        return QStringLiteral("CSV-Dateien (*.csv)");
+    case Format::Html:
+        return QStringLiteral("HTML-Dateien (*.html)");
+    case Format::Txt:
+        return QStringLiteral("Text-Dateien (*.txt)");
+    case Format::Excel:
+        break;
     }
     return QStringLiteral("Excel-Dateien (*.xls)");
 }
@@ -60,10 +70,14 @@ QString ExportChoices::defaultSuffix(Format f)
 QString ExportChoices::cliName(Format f)
 {
     switch (f) {
-    case Format::Csv: return QStringLiteral("csv");
-    case Format::Html: return QStringLiteral("html");
-    case Format::Txt: return QStringLiteral("txt");
-    case Format::Excel: break;
+    case Format::Csv:
+        return QStringLiteral("csv");
+    case Format::Html:
+        return QStringLiteral("html");
+    case Format::Txt:
+        return QStringLiteral("txt");
+    case Format::Excel:
+        break;
     }
     return QStringLiteral("xls");
 }

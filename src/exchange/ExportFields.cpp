@@ -16,13 +16,15 @@ struct MemberBox
 
 // export order; the contribution class and the SEPA flag are not offered
 const MemberBox kMemberBoxes[] = {
-    {0, "Mitgliedsnr."}, {1, "Anrede"},      {2, "Vorname"},     {3, "Nachname"},
-    {4, "Strasse"},      {5, "Land"},        {6, "PLZ"},         {7, "Ort"},
-    {8, "Telefon 1"},    {9, "Telefon 2"},   {10, "Telefax"},    {11, "e-Mail"},
-    {12, "Geburtsdat."}, {13, "Eintritt"},   {14, "Austritt"},   {15, "Geschlecht"},
-    {16, "Status"},      {17, "IBAN"},       {18, "Kontoinh."},  {19, "BIC"},
-    {20, "Mandatsref."}, {23, nullptr},      {24, nullptr},      {25, nullptr},
-    {26, nullptr},       {27, "Jubiläum"},   {28, "Beitrag bez. im akt. Jahr"},
+    {0, "Mitgliedsnr."}, {1, "Anrede"},    {2, "Vorname"},
+    {3, "Nachname"},     {4, "Strasse"},   {5, "Land"},
+    {6, "PLZ"},          {7, "Ort"},       {8, "Telefon 1"},
+    {9, "Telefon 2"},    {10, "Telefax"},  {11, "e-Mail"},
+    {12, "Geburtsdat."}, {13, "Eintritt"}, {14, "Austritt"},
+    {15, "Geschlecht"},  {16, "Status"},   {17, "IBAN"},
+    {18, "Kontoinh."},   {19, "BIC"},      {20, "Mandatsref."},
+    {23, nullptr},       {24, nullptr},    {25, nullptr},
+    {26, nullptr},       {27, "Jubiläum"}, {28, "Beitrag bez. im akt. Jahr"},
 };
 
 } // namespace

@@ -42,15 +42,32 @@ std::vector<ImportField> MemberImport::csvFields(const MemberColumns &columns)
 std::vector<ImportField> MemberImport::wizardFields()
 {
     const char *const rows[][2] = {
-        {"Vorname", "Vorname"},       {"Nachname", "Nachname"},         {"Straße", "Strasse"},
-        {"PLZ", "PLZ"},               {"Ort", "Ort"},                   {"Land", "Land"},
-        {"Mitgliedsnummer", "ID"},    {"Telefon1", "Telefon1"},         {"Telefon2", "Telefon2"},
-        {"Telefax", "Telefax"},       {"Email", "Email"},               {"Geburt", "Geburtsdatum"},
-        {"Eintritt", "EintrittDatum"}, {"Austritt", "AustrittDatum"},   {"Geschlecht", "Geschlecht"},
-        {"Status", "Status"},         {"IBAN", "IBAN"},                 {"Kontoinhaber", "Kontoinhaber"},
-        {"BIC", "BIC"},               {"Mandatsreferenz", "Mandatsreferenz"}, {"S1", "Sonstiges1"},
-        {"S2", "Sonstiges2"},         {"S3", "Sonstiges3"},             {"S4", "Sonstiges4"},
-        {"Anrede", "Anrede"},         {"Beitragsklasse", "Betrag"},
+        {"Vorname", "Vorname"},
+        {"Nachname", "Nachname"},
+        {"Straße", "Strasse"},
+        {"PLZ", "PLZ"},
+        {"Ort", "Ort"},
+        {"Land", "Land"},
+        {"Mitgliedsnummer", "ID"},
+        {"Telefon1", "Telefon1"},
+        {"Telefon2", "Telefon2"},
+        {"Telefax", "Telefax"},
+        {"Email", "Email"},
+        {"Geburt", "Geburtsdatum"},
+        {"Eintritt", "EintrittDatum"},
+        {"Austritt", "AustrittDatum"},
+        {"Geschlecht", "Geschlecht"},
+        {"Status", "Status"},
+        {"IBAN", "IBAN"},
+        {"Kontoinhaber", "Kontoinhaber"},
+        {"BIC", "BIC"},
+        {"Mandatsreferenz", "Mandatsreferenz"},
+        {"S1", "Sonstiges1"},
+        {"S2", "Sonstiges2"},
+        {"S3", "Sonstiges3"},
+        {"S4", "Sonstiges4"},
+        {"Anrede", "Anrede"},
+        {"Beitragsklasse", "Betrag"},
     };
     std::vector<ImportField> out;
     for (const auto &r : rows)
@@ -85,8 +102,9 @@ bool MemberImport::applyClassRule(TDataModule1 &dm, const QString &betrag, QStri
     return true;
 }
 
-MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &source, const std::vector<ImportField> &fields,
-                                       const Assignment &assignment, const Options &options)
+MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &source,
+                                       const std::vector<ImportField> &fields, const Assignment &assignment,
+                                       const Options &options)
 {
     Result result;
     Table &members = *dm.members();
@@ -96,8 +114,8 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
         return result;
     }
     if (!members.checkBrowseMode(&error)) {
-        result.error = QStringLiteral("Das gerade bearbeitete Mitglied lässt sich nicht speichern")
-                       + (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error);
+        result.error = QStringLiteral("Das gerade bearbeitete Mitglied lässt sich nicht speichern") +
+            (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error);
         return result;
     }
 
@@ -138,7 +156,8 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
             break;
         }
         // a blank line or sheet row is no member
-        if (std::all_of(targets.cbegin(), targets.cend(), [&](const Target &t) { return source.cell(r, t.column).isEmpty(); })) {
+        if (std::all_of(targets.cbegin(), targets.cend(),
+                        [&](const Target &t) { return source.cell(r, t.column).isEmpty(); })) {
             ++result.blank;
             continue;
         }
@@ -155,8 +174,9 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
                 if (ok)
                     members.setValue(t.field, Value::integer(v));
                 else if (!cell.trimmed().isEmpty())
-                    note(valueNotes, number, QStringLiteral("%1 %2 ist keine ganze Zahl; die Nummer %3 wurde vergeben.")
-                                                 .arg(t.caption, quoted(cell), members.value(t.field).toText()));
+                    note(valueNotes, number,
+                         QStringLiteral("%1 %2 ist keine ganze Zahl; die Nummer %3 wurde vergeben.")
+                             .arg(t.caption, quoted(cell), members.value(t.field).toText()));
                 break;
             }
             case FieldType::Date: {
@@ -170,9 +190,10 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
                     if (!keepsToday)
                         members.setValue(t.field, Value());
                     note(valueNotes, number,
-                         QStringLiteral("%1 %2 ist kein gültiges Datum; %3").arg(t.caption, quoted(cell),
-                             keepsToday ? QStringLiteral("das heutige Datum wurde eingetragen.")
-                                        : QStringLiteral("das Feld bleibt leer.")));
+                         QStringLiteral("%1 %2 ist kein gültiges Datum; %3")
+                             .arg(t.caption, quoted(cell),
+                                  keepsToday ? QStringLiteral("das heutige Datum wurde eingetragen.")
+                                             : QStringLiteral("das Feld bleibt leer.")));
                 }
                 break;
             }
@@ -181,8 +202,10 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
                 break;
             default:
                 if (t.width > 0 && cell.size() > t.width)
-                    note(valueNotes, number, QStringLiteral("%1 %2 ist länger als %3 Zeichen und wurde gekürzt.")
-                                                 .arg(t.caption, quoted(cell)).arg(t.width));
+                    note(valueNotes, number,
+                         QStringLiteral("%1 %2 ist länger als %3 Zeichen und wurde gekürzt.")
+                             .arg(t.caption, quoted(cell))
+                             .arg(t.width));
                 members.setValue(t.field, cell.isEmpty() ? Value() : Value::text(cell));
                 break;
             }
@@ -198,7 +221,8 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
         if (refusal.isEmpty()) {
             QString postError;
             if (!members.post(&postError))
-                refusal = postError.isEmpty() ? QStringLiteral("Die Mitgliederregeln haben den Datensatz abgelehnt.") : postError;
+                refusal = postError.isEmpty() ? QStringLiteral("Die Mitgliederregeln haben den Datensatz abgelehnt.")
+                                              : postError;
         }
         if (!refusal.isEmpty()) {
             members.cancel();
@@ -214,8 +238,9 @@ MemberImport::Result MemberImport::run(TDataModule1 &dm, const ImportGrid &sourc
         if (applyClassRule(dm, betrag, &classError))
             ++result.classesAdded;
         else if (!classError.isEmpty())
-            note(result.values, number, QStringLiteral("Die Beitragsklasse %1 konnte nicht angelegt werden: %2")
-                                            .arg(quoted(betrag), classError));
+            note(result.values, number,
+                 QStringLiteral("Die Beitragsklasse %1 konnte nicht angelegt werden: %2")
+                     .arg(quoted(betrag), classError));
     }
     if (!result.cancelled && options.progress)
         options.progress(total, total);
@@ -237,12 +262,14 @@ QString MemberImport::summary(const Result &result, const Options &options, int 
     out << (result.imported == 1 ? QStringLiteral("1 Mitglied wurde importiert.")
                                  : QStringLiteral("%1 Mitglieder wurden importiert.").arg(result.imported));
     if (result.classesAdded > 0)
-        out << (result.classesAdded == 1 ? QStringLiteral("1 Beitragsklasse wurde angelegt.")
-                                         : QStringLiteral("%1 Beitragsklassen wurden angelegt.").arg(result.classesAdded));
+        out << (result.classesAdded == 1
+                    ? QStringLiteral("1 Beitragsklasse wurde angelegt.")
+                    : QStringLiteral("%1 Beitragsklassen wurden angelegt.").arg(result.classesAdded));
     if (result.blank > 0)
         out << QStringLiteral("Leer und darum übersprungen: %1").arg(result.blank);
     if (result.cancelled)
-        out << QStringLiteral("Der Import wurde bei %1 %2 abgebrochen; diese und die folgenden wurden nicht importiert.")
+        out << QStringLiteral(
+                   "Der Import wurde bei %1 %2 abgebrochen; diese und die folgenden wurden nicht importiert.")
                    .arg(options.recordNoun)
                    .arg(result.stoppedAt);
     const auto list = [&](const QString &heading, const std::vector<Note> &notes) {
@@ -251,7 +278,10 @@ QString MemberImport::summary(const Result &result, const Options &options, int 
         out << QString() << heading.arg(notes.size());
         const int shown = std::min(int(notes.size()), maxLines);
         for (int i = 0; i < shown; ++i)
-            out << QStringLiteral("%1 %2: %3").arg(options.recordNoun).arg(notes[size_t(i)].record).arg(notes[size_t(i)].text);
+            out << QStringLiteral("%1 %2: %3")
+                       .arg(options.recordNoun)
+                       .arg(notes[size_t(i)].record)
+                       .arg(notes[size_t(i)].text);
         if (int(notes.size()) > shown)
             out << QStringLiteral("… und %1 weitere.").arg(int(notes.size()) - shown);
     };

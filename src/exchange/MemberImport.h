@@ -46,11 +46,11 @@ public:
         int classesAdded = 0;
         int blank = 0; // records without a value in any assigned field, not imported
         std::vector<Note> skipped; // records not imported
-        std::vector<Note> values;  // values not taken as they stood
+        std::vector<Note> values; // values not taken as they stood
         bool cancelled = false;
-        int stoppedAt = 0;         // with cancelled: the first record not looked at
-        QString error;             // the import could not start
-        QString classFileError;    // new classes could not be written to their file
+        int stoppedAt = 0; // with cancelled: the first record not looked at
+        QString error; // the import could not start
+        QString classFileError; // new classes could not be written to their file
     };
 
     struct Options

@@ -39,17 +39,20 @@ bool read(const QString &path, QStringList *tables, QString *table, QChar separa
     } else {
         const bool book = kind == Kind::Workbook;
         QStringList names = *tables;
-        ok = !names.isEmpty() || (book ? WorkbookSource::sheetNames(path, &names, &reason)
-                                       : DatabaseSource::tableNames(path, &names, &reason));
+        ok = !names.isEmpty() ||
+            (book ? WorkbookSource::sheetNames(path, &names, &reason)
+                  : DatabaseSource::tableNames(path, &names, &reason));
         if (ok && names.isEmpty()) {
             ok = false;
-            reason = book ? QStringLiteral("Die Arbeitsmappe hat kein Blatt.") : QStringLiteral("Die Datenbank hat keine Tabelle.");
+            reason = book ? QStringLiteral("Die Arbeitsmappe hat kein Blatt.")
+                          : QStringLiteral("Die Datenbank hat keine Tabelle.");
         }
         if (ok) {
             *tables = names;
             if (table->isEmpty())
                 *table = names.first();
-            ok = book ? WorkbookSource::read(path, *table, &out, &reason) : DatabaseSource::read(path, *table, &out, &reason);
+            ok = book ? WorkbookSource::read(path, *table, &out, &reason)
+                      : DatabaseSource::read(path, *table, &out, &reason);
         }
     }
     if (!ok) {

@@ -33,11 +33,13 @@ public:
         const QByteArray native = QFile::encodeName(path);
         const int rc = freexl_open(native.constData(), &m_handle);
         if (rc != FREEXL_OK) {
-            *error = QStringLiteral("Die Excel-Arbeitsmappe „%1“ kann nicht gelesen werden (Fehler %2).").arg(path).arg(rc);
+            *error =
+                QStringLiteral("Die Excel-Arbeitsmappe „%1“ kann nicht gelesen werden (Fehler %2).").arg(path).arg(rc);
             return false;
         }
         unsigned int protectedBook = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &protectedBook) == FREEXL_OK && protectedBook == FREEXL_BIFF_OBFUSCATED) {
+        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &protectedBook) == FREEXL_OK &&
+            protectedBook == FREEXL_BIFF_OBFUSCATED) {
             *error = QStringLiteral("Die Excel-Arbeitsmappe „%1“ ist mit einem Kennwort geschützt.").arg(path);
             return false;
         }
@@ -118,8 +120,8 @@ bool read(const QString &path, const QString &sheet, ImportGrid *grid, QString *
     }
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(book.handle(), static_cast<unsigned short>(index)) != FREEXL_OK
-        || freexl_worksheet_dimensions(book.handle(), &rows, &columns) != FREEXL_OK) {
+    if (freexl_select_active_worksheet(book.handle(), static_cast<unsigned short>(index)) != FREEXL_OK ||
+        freexl_worksheet_dimensions(book.handle(), &rows, &columns) != FREEXL_OK) {
         if (error)
             *error = QStringLiteral("Das Blatt „%1“ der Arbeitsmappe „%2“ kann nicht gelesen werden.").arg(sheet, path);
         return false;

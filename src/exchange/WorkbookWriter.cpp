@@ -43,8 +43,9 @@ bool container(const QByteArray &workbookStream, QByteArray *out, QString *probl
     bool ok = ole != nullptr;
     if (ok) {
         GsfOutput *stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
-        ok = stream && gsf_output_write(stream, gsize(workbookStream.size()),
-                                        reinterpret_cast<const guint8 *>(workbookStream.constData()));
+        ok = stream &&
+            gsf_output_write(stream, gsize(workbookStream.size()),
+                             reinterpret_cast<const guint8 *>(workbookStream.constData()));
         if (stream) {
             ok = gsf_output_close(stream) && ok;
             g_object_unref(stream);

@@ -94,8 +94,8 @@ bool isUsableAddress(const QString &address)
     if (at <= 0 || at == address.size() - 1 || address.indexOf(u'@') != at)
         return false;
     for (QChar c : address) {
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == u'<' || c == u'>' || c == u',' || c == u';'
-            || c == u'"' || c == u'\\')
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == u'<' || c == u'>' || c == u',' || c == u';' ||
+            c == u'"' || c == u'\\')
             return false;
     }
     return true;
@@ -190,12 +190,12 @@ QByteArray dateText(const QDateTime &when)
     const QLocale c = QLocale::c();
     const int offset = when.offsetFromUtc() / 60;
     const int a = std::abs(offset);
-    return c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1()
-           + QStringLiteral(" %1%2%3")
-                 .arg(QChar(offset < 0 ? u'-' : u'+'))
-                 .arg(a / 60, 2, 10, QLatin1Char('0'))
-                 .arg(a % 60, 2, 10, QLatin1Char('0'))
-                 .toLatin1();
+    return c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
+        QStringLiteral(" %1%2%3")
+            .arg(QChar(offset < 0 ? u'-' : u'+'))
+            .arg(a / 60, 2, 10, QLatin1Char('0'))
+            .arg(a % 60, 2, 10, QLatin1Char('0'))
+            .toLatin1();
 }
 
 QString newMessageId(const QString &fromAddress)

@@ -57,7 +57,8 @@ bool MailSettings::server(SmtpServer *out, QString *error) const
     }
     if (host.isEmpty() || host.contains(u' ')) {
         if (error)
-            *error = QStringLiteral("Die Serveradresse „%1“ nennt keinen gültigen Servernamen.").arg(servername.trimmed());
+            *error =
+                QStringLiteral("Die Serveradresse „%1“ nennt keinen gültigen Servernamen.").arg(servername.trimmed());
         return false;
     }
     int port = 25;

@@ -24,8 +24,8 @@ Selection currentSelection(const Table &members)
     s.members.reserve(size_t(view.count()));
     for (int i = 0; i < view.count(); ++i) {
         const RecordRef r = view.record(i);
-        s.members.push_back({r.text(fVorname).toString() + u' ' + r.text(fNachname).toString(),
-                             r.text(fEmail).toString()});
+        s.members.push_back(
+            {r.text(fVorname).toString() + u' ' + r.text(fNachname).toString(), r.text(fEmail).toString()});
     }
     return s;
 }
@@ -111,9 +111,9 @@ void pause(int ms, const std::atomic_bool *cancel)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end && !(cancel && *cancel))
-        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(20),
-                                             std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 end - std::chrono::steady_clock::now())));
+        std::this_thread::sleep_for(
+            std::min(std::chrono::milliseconds(20),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())));
 }
 
 } // namespace
@@ -133,8 +133,9 @@ Outcome run(const std::vector<Recipient> &members, const MailSettings &settings,
         if (options.cancel && *options.cancel)
             out.cancelled = true;
         if (out.cancelled || out.stopped) {
-            out.errors << m.name + (out.cancelled ? QStringLiteral(": nicht gesendet, Versand abgebrochen")
-                                                  : QStringLiteral(": nicht gesendet, Versand beendet"));
+            out.errors << m.name +
+                    (out.cancelled ? QStringLiteral(": nicht gesendet, Versand abgebrochen")
+                                   : QStringLiteral(": nicht gesendet, Versand beendet"));
             continue;
         }
         const QStringList to = MailText::splitAddresses(m.email);

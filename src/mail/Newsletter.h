@@ -70,8 +70,8 @@ struct Options
 struct Outcome
 {
     int selected = 0;
-    QStringList errors;  // one line per member not reached, in list order
-    QStringList sentTo;  // names of the members a message went to
+    QStringList errors; // one line per member not reached, in list order
+    QStringList sentTo; // names of the members a message went to
     bool cancelled = false;
     bool stopped = false; // after kConnectionFailuresInARow
 };

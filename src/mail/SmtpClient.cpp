@@ -138,15 +138,16 @@ SendResult SmtpClient::send(const MailMessage &message, QString *error)
     }
     if (!MailText::isUsableAddress(message.fromAddress)) {
         if (error)
-            *error = QStringLiteral("Die Absenderadresse „%1“ ist keine gültige E-Mail-Adresse").arg(message.fromAddress);
+            *error =
+                QStringLiteral("Die Absenderadresse „%1“ ist keine gültige E-Mail-Adresse").arg(message.fromAddress);
         return SendResult::ConnectionFailed;
     }
 
     QString host = m_server.host;
     if (host.contains(u':'))
         host = u'[' + host + u']';
-    const QByteArray url = (m_server.implicitTls ? QStringLiteral("smtps://") : QStringLiteral("smtp://")).toUtf8()
-                           + host.toUtf8() + ':' + QByteArray::number(m_server.port);
+    const QByteArray url = (m_server.implicitTls ? QStringLiteral("smtps://") : QStringLiteral("smtp://")).toUtf8() +
+        host.toUtf8() + ':' + QByteArray::number(m_server.port);
     const QByteArray user = m_server.user.toUtf8();
     const QByteArray password = m_server.password.toUtf8();
     const QByteArray from = '<' + message.fromAddress.toUtf8() + '>';

@@ -46,12 +46,14 @@ bool readBytes(const QString &path, QByteArray *out, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(native(path), FileErrors::reason(file));
+        *error =
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(native(path), FileErrors::reason(file));
         return false;
     }
     *out = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(native(path), FileErrors::reason(file));
+        *error =
+            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2").arg(native(path), FileErrors::reason(file));
         return false;
     }
     return true;
@@ -187,7 +189,8 @@ bool readTables(const TDataModule1 &dm, const QString &folder, std::vector<std::
     } else {
         const std::optional<RegistryDocument> doc = RegistryDocument::parse(bytes, &problem);
         if (!doc)
-            problems << QStringLiteral("Die Datei „%1“ enthält keine lesbaren Einstellungen: %2").arg(native(settingsPath), problem);
+            problems << QStringLiteral("Die Datei „%1“ enthält keine lesbaren Einstellungen: %2")
+                            .arg(native(settingsPath), problem);
         else if (doc->tree(SettingsStore::kMainKey).isEmpty())
             problems << QStringLiteral("Die Datei „%1“ enthält keine Einstellungen unter „%2“.")
                             .arg(native(settingsPath), SettingsStore::kMainKey);
@@ -195,8 +198,8 @@ bool readTables(const TDataModule1 &dm, const QString &folder, std::vector<std::
     if (problems.isEmpty())
         return true;
     *error = QStringLiteral("Aus „%1“ wurde nichts zurückgelesen, die jetzigen Daten bleiben unverändert:\n")
-                 .arg(native(folder))
-             + problems.join(QLatin1Char('\n'));
+                 .arg(native(folder)) +
+        problems.join(QLatin1Char('\n'));
     return false;
 }
 
@@ -269,8 +272,8 @@ bool safetyCopy(const TDataModule1 &dm, const SettingsStore &settings, const QSt
         return true;
     if (error)
         *error = QStringLiteral("Die jetzigen Daten konnten nicht in „%1“ aufbewahrt werden.\n")
-                     .arg(native(safetyRoot(dm.dataFolder())))
-                 + message;
+                     .arg(native(safetyRoot(dm.dataFolder()))) +
+            message;
     return false;
 }
 
@@ -300,12 +303,12 @@ bool restore(TDataModule1 &dm, SettingsStore &settings, const QString &folder, Q
     // what is there now, kept where a wrong click can be undone
     std::vector<PendingFile> before;
     QString kept;
-    if (!collect(dm, settings, QString(), &before, &message, true)
-        || !writeSafety(dm, before, QStringLiteral("vor dem Zurücklesen"), &kept, &message))
+    if (!collect(dm, settings, QString(), &before, &message, true) ||
+        !writeSafety(dm, before, QStringLiteral("vor dem Zurücklesen"), &kept, &message))
         return fail(QStringLiteral("Die jetzigen Daten konnten nicht in „%1“ aufbewahrt werden; es wurde nichts "
                                    "zurückgelesen.\n")
-                        .arg(native(safetyRoot(dm.dataFolder())))
-                    + message);
+                        .arg(native(safetyRoot(dm.dataFolder()))) +
+                    message);
 
     // the new table files are complete before the first takes its name
     const std::vector<Table *> tables = tablesOf(dm);
@@ -314,7 +317,8 @@ bool restore(TDataModule1 &dm, SettingsStore &settings, const QString &folder, Q
         const QString path = tables[i]->fileName();
         auto out = std::make_unique<QSaveFile>(path);
         if (!out->open(QIODevice::WriteOnly) || !FileErrors::writeAll(*out, Datapacket::serialize(*staged[i])))
-            return fail(writeError(path, FileErrors::reason(*out)) + QStringLiteral("\nEs wurde nichts zurückgelesen."));
+            return fail(writeError(path, FileErrors::reason(*out)) +
+                        QStringLiteral("\nEs wurde nichts zurückgelesen."));
         pending.push_back(std::move(out));
     }
     if (!settings.importFromFile(QDir(folder).filePath(settingsFileName())))
@@ -331,8 +335,9 @@ bool restore(TDataModule1 &dm, SettingsStore &settings, const QString &folder, Q
         }
         if (undone)
             return fail(message + QStringLiteral("\nEs wurde nichts zurückgelesen."));
-        return fail(message + QStringLiteral("\nDie Daten sind nur teilweise zurückgelesen. Der vorige Stand liegt in „%1“.")
-                                  .arg(native(kept)));
+        return fail(message +
+                    QStringLiteral("\nDie Daten sind nur teilweise zurückgelesen. Der vorige Stand liegt in „%1“.")
+                        .arg(native(kept)));
     }
 
     // the program goes on with the restored tables; grids follow their tables
@@ -394,12 +399,12 @@ bool automatic(const TDataModule1 &dm, const SettingsStore &settings, int keep, 
     QString message;
     std::vector<PendingFile> files;
     // a table that could not be read at start is left out (a restore from here names it)
-    if (!collect(dm, settings, QString(), &files, &message, true)
-        || !writeSafety(dm, files, kAutomatic, folder, &message)) {
+    if (!collect(dm, settings, QString(), &files, &message, true) ||
+        !writeSafety(dm, files, kAutomatic, folder, &message)) {
         if (error)
             *error = QStringLiteral("Die automatische Sicherung in „%1“ ist fehlgeschlagen.\n")
-                         .arg(native(safetyRoot(dm.dataFolder())))
-                     + message;
+                         .arg(native(safetyRoot(dm.dataFolder()))) +
+                message;
         return false;
     }
     QStringList all = automaticFolders(dm.dataFolder());

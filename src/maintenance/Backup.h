@@ -19,7 +19,10 @@ namespace Backup {
 // The five files of a backup, in the order they are written: members,
 // bookings, payments, contribution classes, settings.
 QStringList fileNames();
-inline QString settingsFileName() { return QStringLiteral("einstellungen.reg"); }
+inline QString settingsFileName()
+{
+    return QStringLiteral("einstellungen.reg");
+}
 // "<data folder>/Sicherungen"
 QString safetyRoot(const QString &dataFolder);
 

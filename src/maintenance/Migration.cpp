@@ -67,7 +67,8 @@ QStringList olderInstallations(const QString &dataFolder, const QString &program
 {
     // the older versions kept their folders beside ours in the common data folder
     const QDir common = QFileInfo(dataFolder).absoluteDir();
-    QStringList out = {common.filePath(QStringLiteral("Gildora 2011")), common.filePath(QStringLiteral("Gildora 2009"))};
+    QStringList out = {common.filePath(QStringLiteral("Gildora 2011")),
+                       common.filePath(QStringLiteral("Gildora 2009"))};
     if (!programFolder.isEmpty())
         out << programFolder;
     return out;
@@ -158,8 +159,8 @@ bool copyOlderInstallation(TDataModule1 &dm, const QString &programFolder, QStri
 
 bool conversionDue(const QString &dataFolder)
 {
-    return !QFileInfo::exists(inFolder(dataFolder, "mitglieder20.xml"))
-        && QFileInfo::exists(inFolder(dataFolder, "mitglieder18.xml"));
+    return !QFileInfo::exists(inFolder(dataFolder, "mitglieder20.xml")) &&
+        QFileInfo::exists(inFolder(dataFolder, "mitglieder18.xml"));
 }
 
 bool convertLegacyMembers(TDataModule1 &dm, Conversion *result, QString *error)

@@ -46,7 +46,8 @@ void MemberRules::attach()
             if (rec.isNull(m_fId))
                 return Value::boolean(false);
             const auto mode = PaymentPeriods::modeFromSetting(m_settings.zahlungszeitraum());
-            return Value::boolean(PaymentPeriods::currentPeriodPaid(*m_dm.ClientDataBetrag2, qint32(rec.number(m_fId)), mode, today));
+            return Value::boolean(
+                PaymentPeriods::currentPeriodPaid(*m_dm.ClientDataBetrag2, qint32(rec.number(m_fId)), mode, today));
         }
         return Value();
     };
@@ -89,8 +90,10 @@ bool MemberRules::beforePost(Table &t)
         const int id = t.asInteger(u"ID");
         const int free = m_dm.FreieNummer(id);
         if (free != id) {
-            m_prompts.information(QStringLiteral("Die Mitgliedsnummer ist bereits in der Datenbank vorhanden.\rNächste freie Nummer ist ")
-                                  + QString::number(free) + QLatin1Char('.'));
+            m_prompts.information(
+                QStringLiteral(
+                    "Die Mitgliedsnummer ist bereits in der Datenbank vorhanden.\rNächste freie Nummer ist ") +
+                QString::number(free) + QLatin1Char('.'));
             return false;
         }
     }
@@ -123,7 +126,8 @@ bool MemberRules::beforeDelete(Table &t)
     return true;
 }
 
-const QStringList MemberRules::kDefaultAnreden = {QStringLiteral("Herrn"), QStringLiteral("Frau"), QStringLiteral("Familie")};
+const QStringList MemberRules::kDefaultAnreden = {QStringLiteral("Herrn"), QStringLiteral("Frau"),
+                                                  QStringLiteral("Familie")};
 
 QStringList MemberRules::offeredAnreden(const SettingsStore &settings)
 {

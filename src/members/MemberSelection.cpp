@@ -23,8 +23,8 @@ QString tr(const char *text)
 
 QString dateRange(const QString &field, const QDate &from, const QDate &to)
 {
-    return field + QStringLiteral(" >= '") + germanDate(from) + QStringLiteral("' and ") + field
-           + QStringLiteral(" <= '") + germanDate(to) + QLatin1Char('\'');
+    return field + QStringLiteral(" >= '") + germanDate(from) + QStringLiteral("' and ") + field +
+        QStringLiteral(" <= '") + germanDate(to) + QLatin1Char('\'');
 }
 
 QString exitRange(const QDate &from, const QDate &to)
@@ -250,7 +250,8 @@ QString Birthdays::birthdayExpression(When when, const QDate &today)
 
 QString Birthdays::anniversaryExpression(const std::vector<int> &anniversaries, Reference reference, int year)
 {
-    const QString field = reference == Reference::Eintritt ? QStringLiteral("EintrittDatum") : QStringLiteral("Geburtsdatum");
+    const QString field =
+        reference == Reference::Eintritt ? QStringLiteral("EintrittDatum") : QStringLiteral("Geburtsdatum");
     QStringList terms;
     for (int n : anniversaries)
         terms << QStringLiteral("Year(%1)-%2=-%3").arg(field).arg(year).arg(n);
@@ -520,10 +521,11 @@ QStringList filters(const QDate &today)
                      QStringLiteral("Status = 'aktiv'"), QStringLiteral("Status = 'passiv'")};
     static const int bounds[] = {0, 7, 13, 18, 25, 30, 40, 50, 60, 70, 80};
     for (size_t i = 0; i + 1 < std::size(bounds); ++i) {
-        const QString younger = i == 0 ? QStringLiteral("%1.%2.%3").arg(today.day()).arg(today.month()).arg(today.year())
-                                       : yearsBefore(today, bounds[i]);
-        list << QStringLiteral("Geburtsdatum < '") + younger + QStringLiteral("' and Geburtsdatum >= '")
-                    + yearsBefore(today, bounds[i + 1]) + QLatin1Char('\'');
+        const QString younger = i == 0
+            ? QStringLiteral("%1.%2.%3").arg(today.day()).arg(today.month()).arg(today.year())
+            : yearsBefore(today, bounds[i]);
+        list << QStringLiteral("Geburtsdatum < '") + younger + QStringLiteral("' and Geburtsdatum >= '") +
+                yearsBefore(today, bounds[i + 1]) + QLatin1Char('\'');
     }
     list << QStringLiteral("Geburtsdatum < '") + yearsBefore(today, 80) + QLatin1Char('\'');
     return list;

@@ -18,7 +18,10 @@ class Table;
 namespace MemberSelection {
 
 // The entry of a condition chooser that means "no condition".
-inline QString leer() { return QStringLiteral("LEER"); }
+inline QString leer()
+{
+    return QStringLiteral("LEER");
+}
 
 // The member field of a caption (exact, case-sensitive, first match);
 // empty for a text that is no caption, "LEER" included.

@@ -25,8 +25,7 @@ int vy(const Layout &l, double d)
 // One row: the ticked columns side by side from x = 250; after each of the
 // first seven columns a row that has passed 4104 goes on at 324 one line lower.
 // Returns the y after the wraps.
-template <typename Put>
-int walkRow(const Layout &l, const std::array<bool, kColumns> &ticked, int y, Put put)
+template<typename Put> int walkRow(const Layout &l, const std::array<bool, kColumns> &ticked, int y, Put put)
 {
     int x = hx(l, 250);
     for (int c = 0; c < kColumns; ++c) {
@@ -79,9 +78,9 @@ int header(Canvas *canvas, const Source &source, const Layout &l)
 const QStringList &fields()
 {
     static const QStringList f = {
-        QStringLiteral("Buchungsnummer"), QStringLiteral("Datum"), QStringLiteral("Empfaenger/Absender"),
-        QStringLiteral("Buchungstext"), QStringLiteral("SollHaben"), QStringLiteral("Betrag"),
-        QStringLiteral("Kategorie"), QStringLiteral("Bestandskonto"),
+        QStringLiteral("Buchungsnummer"), QStringLiteral("Datum"),         QStringLiteral("Empfaenger/Absender"),
+        QStringLiteral("Buchungstext"),   QStringLiteral("SollHaben"),     QStringLiteral("Betrag"),
+        QStringLiteral("Kategorie"),      QStringLiteral("Bestandskonto"),
     };
     return f;
 }
@@ -89,9 +88,9 @@ const QStringList &fields()
 const QStringList &headings()
 {
     static const QStringList h = {
-        QStringLiteral("Nr."), QStringLiteral("Datum"), QStringLiteral("Empfänger/Absender"),
-        QStringLiteral("Buchungstext"), QStringLiteral("E/A"), QStringLiteral("Betrag"),
-        QStringLiteral("Kategorie"), QStringLiteral("Bestandskonto"),
+        QStringLiteral("Nr."),          QStringLiteral("Datum"),         QStringLiteral("Empfänger/Absender"),
+        QStringLiteral("Buchungstext"), QStringLiteral("E/A"),           QStringLiteral("Betrag"),
+        QStringLiteral("Kategorie"),    QStringLiteral("Bestandskonto"),
     };
     return h;
 }
@@ -102,9 +101,9 @@ bool columnsOf(const QStringList &fieldNames, std::array<bool, kColumns> *ticked
     for (const QString &name : fieldNames) {
         // the field name, or the column's heading or check-box caption
         static const QStringList captions = {
-            QStringLiteral("Buchungsnr."), QStringLiteral("Datum"),   QStringLiteral("Empfänger"),
-            QStringLiteral("Buchungstext"), QStringLiteral("Soll/Haben"), QStringLiteral("Betrag"),
-            QStringLiteral("Kategorie"),   QStringLiteral("Bestandskonto"),
+            QStringLiteral("Buchungsnr."),  QStringLiteral("Datum"),         QStringLiteral("Empfänger"),
+            QStringLiteral("Buchungstext"), QStringLiteral("Soll/Haben"),    QStringLiteral("Betrag"),
+            QStringLiteral("Kategorie"),    QStringLiteral("Bestandskonto"),
         };
         int c = -1;
         for (int k = 0; k < kColumns && c < 0; ++k) {
@@ -149,7 +148,8 @@ Layout computeLayout(QSize page, Canvas &canvas, const Source &source)
         canvas.setFontHeight(vy(l, 71));
         if (field[size_t(c)] >= 0) {
             for (int i = 0; i < count; ++i)
-                widest = std::max(widest, canvas.textWidth(ValueText::display(source.view->record(i).value(field[size_t(c)]))));
+                widest = std::max(widest,
+                                  canvas.textWidth(ValueText::display(source.view->record(i).value(field[size_t(c)]))));
         }
         l.widths[size_t(c)] = widest + hx(l, 60);
     }

@@ -41,11 +41,11 @@ struct Layout
 {
     double sx = 1, sy = 1;
     std::array<int, kColumns> widths{}; // page units, of ticked columns
-    int wraps = 0;       // continuation lines of one row
-    int y0 = 0;          // baseline of the first row
-    int rowStep = 0;     // page units from one row to the next
+    int wraps = 0; // continuation lines of one row
+    int y0 = 0; // baseline of the first row
+    int rowStep = 0; // page units from one row to the next
     int rowsPerPage = 1;
-    qint64 balance = 0;  // of the whole view, ten-thousandths
+    qint64 balance = 0; // of the whole view, ten-thousandths
 };
 
 // Measures headings and texts on the canvas (its font metrics) and sums the view.

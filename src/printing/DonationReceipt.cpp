@@ -40,7 +40,7 @@ QString documentsCaption()
 
 QString amountInWords(const QString &amount)
 {
-    static const char *const digits[] = {"null", "eins",   "zwei", "drei", "vier",
+    static const char *const digits[] = {"null",  "eins",  "zwei",   "drei", "vier",
                                          "fuenf", "sechs", "sieben", "acht", "neun"};
     QString words;
     for (const QChar c : amount) {
@@ -98,7 +98,8 @@ void draw(QSize page, Canvas &canvas, const Data &d)
     canvas.setTextAlign(Canvas::HAlign::Center, Canvas::VAlign::Baseline);
     text(800, 1440, 16, QStringLiteral("Bestätigung über ") + (d.nonCash ? nonCashCaption() : moneyCaption()));
     text(900, 1440, 8,
-         QStringLiteral("im Sinne des § 10b des Einkommensteuergesetzes an eine der in § 5 Abs. 1 Nr. 9 des Körperschaft-"));
+         QStringLiteral(
+             "im Sinne des § 10b des Einkommensteuergesetzes an eine der in § 5 Abs. 1 Nr. 9 des Körperschaft-"));
     text(950, 1440, 8,
          QStringLiteral("steuergesetzes bezeichneten Körperschaften, Personenvereinigungen oder Vermögensmassen"));
 
@@ -117,7 +118,8 @@ void draw(QSize page, Canvas &canvas, const Data &d)
         text(2000, 500, 12, d.description);
         boxLine(2100, 9, d.businessAssets,
                 QStringLiteral("Die Sachzuwendung stammt nach den Angaben des Zuwendenden aus dem Betriebsvermögen"));
-        text(2150, 500, 9, QStringLiteral("und ist mit dem Entnahmewert (ggf. mit dem niedrigeren gemeinen Wert) bewertet."));
+        text(2150, 500, 9,
+             QStringLiteral("und ist mit dem Entnahmewert (ggf. mit dem niedrigeren gemeinen Wert) bewertet."));
         boxLine(2250, 9, d.privateAssets, privateAssetsCaption());
         boxLine(2350, 9, d.noOrigin, noOriginCaption());
         boxLine(2450, 9, d.documents, documentsCaption());
@@ -178,9 +180,10 @@ void draw(QSize page, Canvas &canvas, const Data &d)
     text(3900, 400, 7,
          QStringLiteral("Diese Bestätigung wird nicht als Nachweis für die steuerliche Berücksichtigung der Zuwendung "
                         "anerkannt, wenn das Datum des "));
-    text(3950, 400, 7,
-         QStringLiteral("Freistellungsbescheides länger als 5 Jahre bzw. das Datum der vorläufigen Bescheinigung länger "
-                        "als 3 Jahre seit Ausstellung"));
+    text(
+        3950, 400, 7,
+        QStringLiteral("Freistellungsbescheides länger als 5 Jahre bzw. das Datum der vorläufigen Bescheinigung länger "
+                       "als 3 Jahre seit Ausstellung"));
     text(4000, 400, 7, QStringLiteral("der Bestätigung zurückliegt (BMF vom 15.12.1994 - BStBl I S. 884)."));
 }
 

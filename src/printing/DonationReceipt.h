@@ -12,7 +12,7 @@ class PrintJob;
 namespace DonationReceipt {
 
 // The two kinds, named as the tabs of the window that prints them.
-QString moneyCaption();   // "Geldzuwendungen/Mitgliedsbeitrag"
+QString moneyCaption(); // "Geldzuwendungen/Mitgliedsbeitrag"
 QString nonCashCaption(); // "Sachzuwendungen"
 
 // The captions of the four non-cash tick boxes, also printed beside their boxes.
@@ -35,7 +35,7 @@ struct Data
     // donor
     QString donorName, donorStreet, donorTown;
     QString amount; // as typed
-    QString date;   // of the donation, as typed
+    QString date; // of the donation, as typed
     // kind
     bool nonCash = true;
     // money tab

@@ -23,21 +23,21 @@ namespace FormLetter {
 
 QStringList fieldList()
 {
-    return {QStringLiteral("ID"),       QStringLiteral("Anrede"),        QStringLiteral("Vorname"),
-            QStringLiteral("Nachname"), QStringLiteral("Strasse"),       QStringLiteral("Land"),
-            QStringLiteral("PLZ"),      QStringLiteral("Ort"),           QStringLiteral("Telefon1"),
-            QStringLiteral("Telefon2"), QStringLiteral("Telefax"),       QStringLiteral("eMail"),
-            QStringLiteral("Betrag"),   QStringLiteral("EintrittDatum"), QStringLiteral("AustrittDatum"),
+    return {QStringLiteral("ID"),          QStringLiteral("Anrede"),        QStringLiteral("Vorname"),
+            QStringLiteral("Nachname"),    QStringLiteral("Strasse"),       QStringLiteral("Land"),
+            QStringLiteral("PLZ"),         QStringLiteral("Ort"),           QStringLiteral("Telefon1"),
+            QStringLiteral("Telefon2"),    QStringLiteral("Telefax"),       QStringLiteral("eMail"),
+            QStringLiteral("Betrag"),      QStringLiteral("EintrittDatum"), QStringLiteral("AustrittDatum"),
             QStringLiteral("Geburtsdatum")};
 }
 
 QStringList replacementOrder()
 {
-    return {QStringLiteral("Anrede"),        QStringLiteral("Vorname"),       QStringLiteral("Nachname"),
-            QStringLiteral("Strasse"),       QStringLiteral("Land"),          QStringLiteral("PLZ"),
-            QStringLiteral("Ort"),           QStringLiteral("ID"),            QStringLiteral("EintrittDatum"),
-            QStringLiteral("AustrittDatum"), QStringLiteral("Geburtsdatum"),  QStringLiteral("Telefon1"),
-            QStringLiteral("Telefon2"),      QStringLiteral("Telefax"),       QStringLiteral("eMail"),
+    return {QStringLiteral("Anrede"),        QStringLiteral("Vorname"),      QStringLiteral("Nachname"),
+            QStringLiteral("Strasse"),       QStringLiteral("Land"),         QStringLiteral("PLZ"),
+            QStringLiteral("Ort"),           QStringLiteral("ID"),           QStringLiteral("EintrittDatum"),
+            QStringLiteral("AustrittDatum"), QStringLiteral("Geburtsdatum"), QStringLiteral("Telefon1"),
+            QStringLiteral("Telefon2"),      QStringLiteral("Telefax"),      QStringLiteral("eMail"),
             QStringLiteral("Betrag")};
 }
 

@@ -17,13 +17,12 @@ namespace Labels {
 
 struct Fields
 {
-    bool id = true, anrede = true, vorname = true, nachname = true, strasse = true, land = true, plz = true,
-         ort = true;
+    bool id = true, anrede = true, vorname = true, nachname = true, strasse = true, land = true, plz = true, ort = true;
 };
 
 struct Line
 {
-    int dy;     // from the label's point
+    int dy; // from the label's point
     int height; // font height
     QString text;
 };
@@ -33,7 +32,7 @@ struct Source
     const Table *members = nullptr;
     RecordView *selection = nullptr;
     Fields fields;
-    int rows = 6;    // 1 to 20
+    int rows = 6; // 1 to 20
     int columns = 2; // 1 to 3
 };
 
@@ -43,8 +42,8 @@ std::vector<Line> labelLines(const Table &members, const RecordRef &member, cons
 
 struct PageOutcome
 {
-    bool last = false;  // no page follows
-    int pageCount = 0;  // the pages the members fill (at least 1)
+    bool last = false; // no page follows
+    int pageCount = 0; // the pages the members fill (at least 1)
 };
 
 // Draws page n (from 1). A page beyond the last shows the last one.

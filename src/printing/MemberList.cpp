@@ -31,8 +31,7 @@ bool bold(int column)
 // Walks one row: the taking-part columns at their x; from "Straße" on, a
 // column that would start beyond 90 % of the width goes to a new line.
 // Returns the y after the wraps.
-template <typename Put>
-int walkRow(const Layout &l, int pageWidth, int y, Put put)
+template<typename Put> int walkRow(const Layout &l, int pageWidth, int y, Put put)
 {
     int x = hx(l, 216);
     for (int c = 0; c < kColumns; ++c) {

@@ -19,7 +19,7 @@ class Table;
 // and scaled to the real page.
 namespace MemberList {
 
-constexpr int kColumns = 29;     // the member columns; DTAUS (22) is never printed
+constexpr int kColumns = 29; // the member columns; DTAUS (22) is never printed
 constexpr int kDtausColumn = 22;
 
 struct Source
@@ -28,7 +28,7 @@ struct Source
     // The selection in its order; up to date when a layout is made.
     RecordView *selection = nullptr;
     const Table *classes = nullptr; // contribution classes, may be null
-    QStringList titles;             // the 29 member column titles (with the free-field labels)
+    QStringList titles; // the 29 member column titles (with the free-field labels)
     std::array<bool, kColumns> ticked{};
     QString title;
 };
@@ -39,8 +39,8 @@ struct Layout
     int gap = 0;
     std::array<int, kColumns> widths{}; // of ticked columns; 0 otherwise
     std::array<bool, kColumns> takesPart{};
-    int y0 = 0;        // baseline of the first member row
-    int wraps = 0;     // extra lines of one row
+    int y0 = 0; // baseline of the first member row
+    int wraps = 0; // extra lines of one row
     int rowHeight = 0;
     int rowsPerPage = 0;
 };

@@ -7,14 +7,29 @@ namespace PrintFields {
 QStringList memberCaptions(const QStringList &freeLabels)
 {
     QStringList c = {
-        QStringLiteral("Mitgliedsnr."), QStringLiteral("Anrede"),      QStringLiteral("Vorname"),
-        QStringLiteral("Nachname"),     QStringLiteral("Strasse"),     QStringLiteral("Land"),
-        QStringLiteral("PLZ"),          QStringLiteral("Ort"),         QStringLiteral("Telefon 1"),
-        QStringLiteral("Telefon 2"),    QStringLiteral("Telefax"),     QStringLiteral("e-Mail"),
-        QStringLiteral("Geburtsdat."),  QStringLiteral("Eintritt"),    QStringLiteral("Austritt"),
-        QStringLiteral("Geschlecht"),   QStringLiteral("Status"),      QStringLiteral("IBAN"),
-        QStringLiteral("Kontoinh."),    QStringLiteral("BIC"),         QStringLiteral("Mandatsref."),
-        QStringLiteral("Beitrag"),      QString(),
+        QStringLiteral("Mitgliedsnr."),
+        QStringLiteral("Anrede"),
+        QStringLiteral("Vorname"),
+        QStringLiteral("Nachname"),
+        QStringLiteral("Strasse"),
+        QStringLiteral("Land"),
+        QStringLiteral("PLZ"),
+        QStringLiteral("Ort"),
+        QStringLiteral("Telefon 1"),
+        QStringLiteral("Telefon 2"),
+        QStringLiteral("Telefax"),
+        QStringLiteral("e-Mail"),
+        QStringLiteral("Geburtsdat."),
+        QStringLiteral("Eintritt"),
+        QStringLiteral("Austritt"),
+        QStringLiteral("Geschlecht"),
+        QStringLiteral("Status"),
+        QStringLiteral("IBAN"),
+        QStringLiteral("Kontoinh."),
+        QStringLiteral("BIC"),
+        QStringLiteral("Mandatsref."),
+        QStringLiteral("Beitrag"),
+        QString(),
     };
     for (int n = 0; n < 4; ++n) {
         const QString label = freeLabels.value(n);
@@ -34,8 +49,8 @@ std::array<bool, kMemberBoxes> memberTicksFromMask(qint32 visibleColumns)
 
 QStringList bookingCaptions()
 {
-    return {QStringLiteral("Buchungsnr."), QStringLiteral("Datum"),  QStringLiteral("Empfänger"),
-            QStringLiteral("Buchungstext"), QStringLiteral("Soll/Haben"), QStringLiteral("Betrag"),
+    return {QStringLiteral("Buchungsnr."),  QStringLiteral("Datum"),        QStringLiteral("Empfänger"),
+            QStringLiteral("Buchungstext"), QStringLiteral("Soll/Haben"),   QStringLiteral("Betrag"),
             QStringLiteral("Kategorie"),    QStringLiteral("Bestandskonto")};
 }
 

@@ -281,7 +281,8 @@ bool PrintJob::printToPdf(const QString &fileName, const QString &title, QString
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, file.errorString());
+            *error =
+                QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, file.errorString());
         return false;
     }
     bool ok = false;
@@ -290,10 +291,10 @@ bool PrintJob::printToPdf(const QString &fileName, const QString &title, QString
         writer.setResolution(kDpi);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Gildora"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                         m_orientation == Orientation::Portrait ? QPageLayout::Portrait
-                                                                                : QPageLayout::Landscape,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4),
+                        m_orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                        QMarginsF(0, 0, 0, 0)));
         ok = print(writer, error);
     }
     if (!ok) {
@@ -302,7 +303,8 @@ bool PrintJob::printToPdf(const QString &fileName, const QString &title, QString
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, file.errorString());
+            *error =
+                QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(fileName, file.errorString());
         return false;
     }
     return true;

@@ -48,8 +48,7 @@ void prepareForPdf(QPrinter &printer, const QString &fileName)
 QString label(const QPrinter &printer)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return anyInstalled() ? QStringLiteral("PDF-Datei")
-                              : QStringLiteral("PDF-Datei (kein Drucker installiert)");
+        return anyInstalled() ? QStringLiteral("PDF-Datei") : QStringLiteral("PDF-Datei (kein Drucker installiert)");
     const QString name = printer.printerName();
     return name.isEmpty() ? QStringLiteral("Standarddrucker") : name;
 }

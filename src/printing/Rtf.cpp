@@ -153,7 +153,7 @@ QByteArray write(const QTextDocument &document)
     out += "}\r\n{\\colortbl ;";
     for (const QColor &c : colors)
         out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-               QByteArray::number(c.blue()) + ';';
+            QByteArray::number(c.blue()) + ';';
     out += "}\r\n\\viewkind4\\uc1 ";
     out += body;
     out += "\\par\r\n}\r\n";
@@ -213,13 +213,13 @@ private:
     std::vector<State> m_stack{State()};
     int m_deff = 0;
     std::vector<std::pair<int, QString>> m_fonts; // number, name
-    QString m_fontName;                            // of the entry being read
-    std::vector<QColor> m_colors{QColor()};        // entry 0: automatic
+    QString m_fontName; // of the entry being read
+    std::vector<QColor> m_colors{QColor()}; // entry 0: automatic
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorSet = false;
     bool m_colorTableStarted = false;
     bool m_nextIsIgnorable = false; // after \*
-    int m_pendingSkip = 0;          // characters to drop after \uN
+    int m_pendingSkip = 0; // characters to drop after \uN
     QString m_run;
     QTextCharFormat m_runFormat;
     bool m_runStarted = false;
@@ -540,13 +540,26 @@ void Reader::controlWord(const QByteArray &w, bool hasParam, int n)
         m_colorTableStarted = false;
         return;
     }
-    static const char *const skipped[] = {
-        "stylesheet", "info",       "pict",     "object",    "header",       "headerl",    "headerr",
-        "headerf",    "footer",     "footerl",  "footerr",   "footerf",      "footnote",   "fldinst",
-        "listtable",  "listoverridetable",      "revtbl",    "rsidtbl",      "generator",  "xmlnstbl",
-        "themedata",  "colorschememapping",     "datastore", "latentstyles", "filetbl",    "shp",
-        "nonshppict", "blipuid",    "bkmkstart", "bkmkend",  "annotation",   "atnid",      "atnauthor",
-        "mmathPr",    "pgdsctbl",   "wgrffmtfilter", "userprops", "docvar",  "xe",         "tc"};
+    static const char *const skipped[] = {"stylesheet", "info",
+                                          "pict",       "object",
+                                          "header",     "headerl",
+                                          "headerr",    "headerf",
+                                          "footer",     "footerl",
+                                          "footerr",    "footerf",
+                                          "footnote",   "fldinst",
+                                          "listtable",  "listoverridetable",
+                                          "revtbl",     "rsidtbl",
+                                          "generator",  "xmlnstbl",
+                                          "themedata",  "colorschememapping",
+                                          "datastore",  "latentstyles",
+                                          "filetbl",    "shp",
+                                          "nonshppict", "blipuid",
+                                          "bkmkstart",  "bkmkend",
+                                          "annotation", "atnid",
+                                          "atnauthor",  "mmathPr",
+                                          "pgdsctbl",   "wgrffmtfilter",
+                                          "userprops",  "docvar",
+                                          "xe",         "tc"};
     for (const char *name : skipped) {
         if (w == name) {
             s.destination = Destination::Skip;

@@ -16,7 +16,7 @@ namespace SepaSheet {
 struct Data
 {
     QDate printDate;
-    QString fileName;  // the target file as the window shows it
+    QString fileName; // the target file as the window shows it
     QString messageId; // of the last run; empty before one
     int count = 0;
     qint64 sum = 0; // ten-thousandths

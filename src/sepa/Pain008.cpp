@@ -16,9 +16,9 @@ namespace {
 const QString kBreak = QStringLiteral("\n\r");
 const QString kNotWritten = kBreak + kBreak + QStringLiteral("SEPA-Datei kann nicht erstellt werden.");
 
-constexpr int kMaxName = 70;        // both German subsets
+constexpr int kMaxName = 70; // both German subsets
 constexpr int kMaxRemittance = 140; // unstructured remittance text
-constexpr int kMaxId = 35;          // mandate reference and other identifications
+constexpr int kMaxId = 35; // mandate reference and other identifications
 constexpr qint64 kMaxCents = 99999999999; // 999.999.999,99 EUR
 
 const char *const kCrLf = "\r\n";
@@ -100,17 +100,17 @@ const QRegularExpression &ibanPattern()
 
 const QRegularExpression &bicPattern(Format format)
 {
-    static const QRegularExpression v02(QRegularExpression::anchoredPattern(
-        QStringLiteral("[A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?")));
-    static const QRegularExpression v08(QRegularExpression::anchoredPattern(
-        QStringLiteral("[A-Z0-9]{4}[A-Z]{2}[A-Z0-9]{2}([A-Z0-9]{3})?")));
+    static const QRegularExpression v02(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]{6}[A-Z2-9][A-NP-Z0-9]([A-Z0-9]{3})?")));
+    static const QRegularExpression v08(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z0-9]{4}[A-Z]{2}[A-Z0-9]{2}([A-Z0-9]{3})?")));
     return format == Format::V02 ? v02 : v08;
 }
 
 const QRegularExpression &creditorIdPattern()
 {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QStringLiteral("[a-zA-Z]{2}[0-9]{2}[A-Za-z0-9+?/\\-:().,']{4,31}")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z]{2}[0-9]{2}[A-Za-z0-9+?/\\-:().,']{4,31}")));
     return re;
 }
 
@@ -175,7 +175,8 @@ std::optional<Problem> debitProblem(const DirectDebitRun &run, const Debit &debi
                                       "999.999.999,99 €.")
                            .arg(id, Money::format(*debit.amount)));
 
-    if (std::optional<Problem> p = nameProblem(debit.name, QStringLiteral("Der Kontoinhaber bei Mitglied Nummer %1").arg(id)))
+    if (std::optional<Problem> p =
+            nameProblem(debit.name, QStringLiteral("Der Kontoinhaber bei Mitglied Nummer %1").arg(id)))
         return problem(p->message);
 
     const int referenceLength = codePoints(debit.mandateReference);
@@ -290,14 +291,29 @@ QString transliterate(const QString &name)
     out.reserve(name.size() + 8);
     for (const QChar c : name) {
         switch (c.unicode()) {
-        case u'Ä': out += QStringLiteral("Ae"); break;
-        case u'Ö': out += QStringLiteral("Oe"); break;
-        case u'Ü': out += QStringLiteral("Ue"); break;
-        case u'ä': out += QStringLiteral("ae"); break;
-        case u'ö': out += QStringLiteral("oe"); break;
-        case u'ü': out += QStringLiteral("ue"); break;
-        case u'ß': out += QStringLiteral("ss"); break;
-        default: out += c;
+        case u'Ä':
+            out += QStringLiteral("Ae");
+            break;
+        case u'Ö':
+            out += QStringLiteral("Oe");
+            break;
+        case u'Ü':
+            out += QStringLiteral("Ue");
+            break;
+        case u'ä':
+            out += QStringLiteral("ae");
+            break;
+        case u'ö':
+            out += QStringLiteral("oe");
+            break;
+        case u'ü':
+            out += QStringLiteral("ue");
+            break;
+        case u'ß':
+            out += QStringLiteral("ss");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -341,8 +357,8 @@ std::optional<Problem> check(const DirectDebitRun &run)
     // Set by the program, not typed: checked all the same, so no file goes out invalid.
     if (!isIdentification(run.messageId) || !isIdentification(run.paymentInfoId) || !run.created.isValid())
         return problem(QStringLiteral("Nachrichtenkennung oder Erstellungszeitpunkt der SEPA-Datei ungültig."));
-    static const QStringList sequenceTypes = {QStringLiteral("FRST"), QStringLiteral("RCUR"),
-                                              QStringLiteral("FNAL"), QStringLiteral("OOFF")};
+    static const QStringList sequenceTypes = {QStringLiteral("FRST"), QStringLiteral("RCUR"), QStringLiteral("FNAL"),
+                                              QStringLiteral("OOFF")};
     if (!sequenceTypes.contains(run.sequenceType))
         return problem(QStringLiteral("Sequenztyp „%1“ ungültig.").arg(run.sequenceType));
 
@@ -369,7 +385,8 @@ QByteArray write(const DirectDebitRun &run)
     const bool v02 = run.format == Format::V02;
     const QByteArray ns = v02 ? QByteArrayLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.02")
                               : QByteArrayLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.08");
-    const QByteArray schemaFile = v02 ? QByteArrayLiteral("pain.008.001.02.xsd") : QByteArrayLiteral("pain.008.001.08.xsd");
+    const QByteArray schemaFile =
+        v02 ? QByteArrayLiteral("pain.008.001.02.xsd") : QByteArrayLiteral("pain.008.001.08.xsd");
     const QByteArray count = QByteArray::number(qulonglong(run.debits.size()));
     const QByteArray sum = euros(controlSumCents(run));
     const QString creditorName = transliterate(run.creditor.name);
@@ -377,8 +394,10 @@ QByteArray write(const DirectDebitRun &run)
     Lines x;
     x.bytes.reserve(qsizetype(2000 + run.debits.size() * 1500));
     x.raw(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
-    x.raw("<Document xmlns=\"" + ns + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-          "xsi:schemaLocation=\"" + ns + ' ' + schemaFile + "\">");
+    x.raw("<Document xmlns=\"" + ns +
+          "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"" +
+          ns + ' ' + schemaFile + "\">");
     x.raw(QByteArrayLiteral("<CstmrDrctDbtInitn>"));
     x.setDepth(2);
 

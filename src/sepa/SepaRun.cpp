@@ -24,7 +24,7 @@ QString sumText(qint64 centAmount)
     const bool negative = centAmount < 0;
     const quint64 v = negative ? quint64(-(centAmount + 1)) + 1 : quint64(centAmount);
     return (negative ? QStringLiteral("-") : QString()) + QString::number(v / 100) + QLatin1Char(',') +
-           QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0'));
+        QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0'));
 }
 
 // The booking period as numbers; a German message when the lists hold none.
@@ -42,8 +42,9 @@ bool bookingPeriod(const Booking &b, int *year, int *period, QString *error)
     *period = b.period.trimmed().toInt(&ok);
     const int last = b.mode == PaymentPeriods::Monthly ? 12 : 4;
     if (!ok || *period < 1 || *period > last) {
-        *error = b.mode == PaymentPeriods::Monthly ? QStringLiteral("Bitte einen Monat (1 bis 12) für die Buchung auswählen.")
-                                                  : QStringLiteral("Bitte ein Quartal (1 bis 4) für die Buchung auswählen.");
+        *error = b.mode == PaymentPeriods::Monthly
+            ? QStringLiteral("Bitte einen Monat (1 bis 12) für die Buchung auswählen.")
+            : QStringLiteral("Bitte ein Quartal (1 bis 4) für die Buchung auswählen.");
         return false;
     }
     return true;
@@ -171,9 +172,9 @@ Outcome run(TDataModule1 &dm, const Order &order)
 
     QString error;
     if (members.isEditing() && !members.checkBrowseMode(&error)) {
-        out.message = (error.isEmpty() ? QStringLiteral("Das Mitglied in Bearbeitung kann nicht gespeichert werden.")
-                                       : error) +
-                      kNotWritten;
+        out.message =
+            (error.isEmpty() ? QStringLiteral("Das Mitglied in Bearbeitung kann nicht gespeichert werden.") : error) +
+            kNotWritten;
         return out;
     }
     if (!members.isActive() || !payments.isActive()) {
@@ -248,14 +249,13 @@ Outcome run(TDataModule1 &dm, const Order &order)
 
     out.error = false;
     out.message = QStringLiteral("Sepa-Datei wurde mit ") + QString::number(out.count) +
-                  QStringLiteral(" Buchungen und einer Summe ") + kBreak + QStringLiteral("von ") +
-                  sumText(out.sum / 100) + QStringLiteral("€ nach ") + QDir::toNativeSeparators(path) +
-                  QStringLiteral(" geschrieben");
+        QStringLiteral(" Buchungen und einer Summe ") + kBreak + QStringLiteral("von ") + sumText(out.sum / 100) +
+        QStringLiteral("€ nach ") + QDir::toNativeSeparators(path) + QStringLiteral(" geschrieben");
     if (out.alreadyPaid > 0)
         out.message += kBreak + kBreak +
-                       QStringLiteral("Bei %1 Mitgliedern war der Beitrag für diesen Zeitraum schon als bezahlt "
-                                      "gebucht; er wurde nicht noch einmal gebucht.")
-                           .arg(out.alreadyPaid);
+            QStringLiteral("Bei %1 Mitgliedern war der Beitrag für diesen Zeitraum schon als bezahlt "
+                           "gebucht; er wurde nicht noch einmal gebucht.")
+                .arg(out.alreadyPaid);
     return out;
 }
 

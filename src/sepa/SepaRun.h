@@ -66,7 +66,7 @@ struct Outcome
     // The completion message, or why nothing was written (line breaks LF CR).
     QString message;
     bool error = false; // an error box rather than information
-    int memberId = -1;  // the member at fault, -1 when none
+    int memberId = -1; // the member at fault, -1 when none
 
     // Set once the checks passed (kept for the accompanying sheet).
     bool checked = false;
@@ -74,7 +74,7 @@ struct Outcome
     int count = 0;
     qint64 sum = 0; // ten-thousandths, as the debits carry it in cents
 
-    int booked = 0;      // payment records added
+    int booked = 0; // payment records added
     int alreadyPaid = 0; // collected members who had the period recorded already
 };
 
@@ -85,7 +85,8 @@ Outcome run(TDataModule1 &dm, const Order &order);
 
 // The run's description of the file, for the members of the view (used by
 // run(); exposed for tests and the benchmark).
-Pain008::DirectDebitRun describe(const Table &members, const Table &classes, const Order &order, std::vector<int> *memberIds);
+Pain008::DirectDebitRun describe(const Table &members, const Table &classes, const Order &order,
+                                 std::vector<int> *memberIds);
 
 // Typed text into a field of the member in that row of the table's view,
 // through edit and post so the member rules apply. False with a German

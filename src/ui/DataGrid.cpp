@@ -118,7 +118,7 @@ std::vector<int> DataGrid::memberDesignWidths(const QFontMetrics &fm)
     static const int chars[MemberColumns::kCount] = {
         6,  8,  12, 14, 20, 11, 6,  16, 14, 14, // ID .. Telefon 2
         14, 24, 10, 10, 10, 9,  9,  30, 20, 12, // Telefax .. BIC
-        16, 14, 6,  14, 14, 14, 14, 30, 6,      // Mandatsreferenz .. Beitrag akt. bez.
+        16, 14, 6,  14, 14, 14, 14, 30, 6, // Mandatsreferenz .. Beitrag akt. bez.
     };
     std::vector<int> w;
     for (int c : chars)

@@ -1,6 +1,9 @@
 #include "ui/ImportGridModel.h"
 
-ImportGridModel::ImportGridModel(bool transposed, QObject *parent) : QAbstractTableModel(parent), m_transposed(transposed) {}
+ImportGridModel::ImportGridModel(bool transposed, QObject *parent)
+    : QAbstractTableModel(parent), m_transposed(transposed)
+{
+}
 
 void ImportGridModel::setGrid(const ImportGrid &grid)
 {

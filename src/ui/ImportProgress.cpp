@@ -4,7 +4,8 @@
 #include <QProgressDialog>
 
 ImportProgress::ImportProgress(QWidget *parent)
-    : m_dialog(new QProgressDialog(QStringLiteral("Mitglieder werden importiert …"), QStringLiteral("Abbrechen"), 0, 0, parent))
+    : m_dialog(new QProgressDialog(QStringLiteral("Mitglieder werden importiert …"), QStringLiteral("Abbrechen"), 0, 0,
+                                   parent))
 {
     m_dialog->setObjectName(QStringLiteral("ImportFortschritt"));
     m_dialog->setWindowTitle(QStringLiteral("Daten importieren"));

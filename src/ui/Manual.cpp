@@ -9,13 +9,15 @@
 
 void openManual(Prompts &prompts)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
     if (!QFileInfo::exists(path)) {
         prompts.error(QStringLiteral("Das Handbuch „%1“ wurde nicht gefunden.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     if (!prompts.openWithDesktop(path))
-        prompts.error(QStringLiteral("Das Handbuch „%1“ konnte nicht geöffnet werden: Es ist kein Programm zum Anzeigen von PDF-Dateien eingerichtet.")
+        prompts.error(QStringLiteral("Das Handbuch „%1“ konnte nicht geöffnet werden: Es ist kein Programm zum "
+                                     "Anzeigen von PDF-Dateien eingerichtet.")
                           .arg(QDir::toNativeSeparators(path)));
 }
 

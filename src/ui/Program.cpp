@@ -16,32 +16,32 @@
 #include "ui/TBetragLoeschenF.h"
 #include "ui/TBuchungAbschlF.h"
 #include "ui/TBuchungF.h"
-#include "ui/TBuchungskontenF.h"
-#include "ui/TDatenSichernF.h"
-#include "ui/TZuruecksetzenF.h"
-#include "ui/TDatenEingebenF.h"
+#include "ui/TBuchungenAuswertenF.h"
 #include "ui/TBuchungsexportF.h"
-#include "ui/TExportF.h"
-#include "ui/TMitgliederExportierenF.h"
+#include "ui/TBuchungskontenF.h"
+#include "ui/TDatenEingebenF.h"
+#include "ui/TDatenSichernF.h"
 #include "ui/TDruckerDialogF.h"
-#include "ui/TEtikettendruckF.h"
+#include "ui/TDruckerDialogF1.h"
 #include "ui/TEMailAbschlussF.h"
 #include "ui/TEMailNewsletterF.h"
+#include "ui/TEtikettendruckF.h"
+#include "ui/TExportF.h"
+#include "ui/TImportF.h"
 #include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
 #include "ui/TMitgliederAuswertenF.h"
+#include "ui/TMitgliederExportierenF.h"
 #include "ui/TSammelloeschenF.h"
 #include "ui/TSpendenF.h"
 #include "ui/TStatistikF.h"
-#include "ui/TBuchungenAuswertenF.h"
-#include "ui/TDruckerDialogF1.h"
-#include "ui/TVorschauBuchungenF.h"
 #include "ui/TTextDruckerDialogF.h"
 #include "ui/TTextNeuF.h"
-#include "ui/TImportF.h"
 #include "ui/TUmfrageF.h"
+#include "ui/TVorschauBuchungenF.h"
 #include "ui/TWizzardF.h"
 #include "ui/TZellenZeigenF.h"
+#include "ui/TZuruecksetzenF.h"
 #include "ui/TdtausF.h"
 #include "ui/TkontosaldoF.h"
 
@@ -147,7 +147,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     actions.showArrears = [this]() { beitragssaum->exec(); };
     actions.editBooking = [this]() { buchung->exec(); };
     actions.editAccounts = [this]() { buchungskonten->exec(); };
-    actions.transferStock = [this]() { bestandskonten->openWindow(); }; // says so itself when no stock account exists yet
+    actions.transferStock = [this]() {
+        bestandskonten->openWindow();
+    }; // says so itself when no stock account exists yet
     actions.showBalances = [this]() { kontosaldo->exec(); };
     actions.closeYear = [this]() { buchungAbschluss->exec(); };
     actions.directDebit = [this]() { dtaus->exec(); };
@@ -186,8 +188,8 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
-    actions.grids = {beitragssaum->grid(), buchung->grid(), mitgliederAuswerten->grid(), jubi->grid(), austritte->grid(),
-                     sammelloeschen->grid(), buchungenAuswerten->grid()};
+    actions.grids = {beitragssaum->grid(), buchung->grid(),        mitgliederAuswerten->grid(), jubi->grid(),
+                     austritte->grid(),    sammelloeschen->grid(), buchungenAuswerten->grid()};
     mainForm->attach(*dm, *rules, actions);
 
     // the exports write what the tables show at that moment (the arrears
@@ -213,8 +215,8 @@ bool Program::finish(QString *error)
     QStringList messages;
     if (!closed)
         messages << message;
-    if (Backup::changedSince(startTables, dm->dataFolder())
-        && !Backup::automatic(*dm, settings, settings.anzahlSicherungen(), nullptr, &message))
+    if (Backup::changedSince(startTables, dm->dataFolder()) &&
+        !Backup::automatic(*dm, settings, settings.anzahlSicherungen(), nullptr, &message))
         messages << message;
     if (error)
         *error = messages.join(QLatin1Char('\n'));

@@ -33,8 +33,8 @@ void QtPrompts::error(const QString &text)
 
 bool QtPrompts::confirm(const QString &text)
 {
-    return QMessageBox::question(parentWindow(), title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(parentWindow(), title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+        QMessageBox::Yes;
 }
 
 Prompts::Answer QtPrompts::question(const QString &text)

@@ -19,9 +19,12 @@ QString generalInvalidMessage(RecordBinder::Kind kind, const QString &text)
     case RecordBinder::Kind::Integer:
         return QStringLiteral("„%1“ ist keine gültige Zahl. Bitte eine ganze Zahl eingeben.").arg(text);
     case RecordBinder::Kind::Date:
-        return QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.").arg(text);
+        return QStringLiteral(
+                   "„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.")
+            .arg(text);
     default:
-        return QStringLiteral("„%1“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.").arg(text);
+        return QStringLiteral("„%1“ ist kein gültiger Betrag. Bitte den Betrag ohne Währung eingeben, z. B. 1.234,50.")
+            .arg(text);
     }
 }
 
@@ -45,7 +48,8 @@ void showPageOf(QWidget *w)
 
 } // namespace
 
-RecordBinder::RecordBinder(Table &table, Prompts &prompts, QObject *parent) : QObject(parent), m_table(table), m_prompts(prompts)
+RecordBinder::RecordBinder(Table &table, Prompts &prompts, QObject *parent)
+    : QObject(parent), m_table(table), m_prompts(prompts)
 {
 }
 
@@ -58,7 +62,8 @@ void RecordBinder::bind(QLineEdit *edit, const QString &field, Kind kind, const 
         edit->setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
     const size_t index = m_bindings.size();
     m_bindings.push_back({edit, field, kind, invalidMessage, false, QString()});
-    connect(edit, &QLineEdit::textEdited, this, [this, index](const QString &text) { onLineEdited(m_bindings[index], text); });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, index](const QString &text) { onLineEdited(m_bindings[index], text); });
 }
 
 void RecordBinder::bind(QComboBox *combo, const QString &field, Kind kind)
@@ -190,7 +195,8 @@ void RecordBinder::load(QWidget *keep)
                 static_cast<QLineEdit *>(b.widget)->setText(v.toText());
                 break;
             case Kind::Money:
-                static_cast<QLineEdit *>(b.widget)->setText(v.isNull() ? QString() : Money::formatPlain(v.toMoney(), moneyThousands));
+                static_cast<QLineEdit *>(b.widget)->setText(
+                    v.isNull() ? QString() : Money::formatPlain(v.toMoney(), moneyThousands));
                 break;
             case Kind::Combo:
                 static_cast<QComboBox *>(b.widget)->setEditText(v.toText());

@@ -35,13 +35,13 @@ class RecordBinder : public QObject
     Q_OBJECT
 public:
     enum class Kind {
-        Text,    // line edit, any text
+        Text, // line edit, any text
         Integer, // line edit, a whole number
-        Date,    // line edit, dd.mm.yyyy
-        Money,   // line edit, a German amount ("1.234,50")
-        Combo,   // editable combo box, its text
-        Choice,  // fixed combo box, the chosen item
-        Check,   // check box
+        Date, // line edit, dd.mm.yyyy
+        Money, // line edit, a German amount ("1.234,50")
+        Combo, // editable combo box, its text
+        Choice, // fixed combo box, the chosen item
+        Check, // check box
     };
 
     RecordBinder(Table &table, Prompts &prompts, QObject *parent = nullptr);

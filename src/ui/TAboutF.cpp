@@ -11,7 +11,8 @@ TAboutF::TAboutF(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutF"));
     setWindowTitle(QStringLiteral("Über dieses Programm..."));
     auto *title = new QLabel(QStringLiteral("<h2>Gildora 2022 Profi</h2><p>Der professionelle Vereinsmanager</p>"
-                                            "<p>Version %1</p>").arg(QStringLiteral(GILDORA_VERSION)),
+                                            "<p>Version %1</p>")
+                                 .arg(QStringLiteral(GILDORA_VERSION)),
                              this);
     title->setObjectName(QStringLiteral("LVersion"));
     auto *notices = new QTextBrowser(this);

@@ -17,7 +17,11 @@
 #include <QVBoxLayout>
 
 TBeitragsklassenF::TBeitragsklassenF(TDataModule1 &dm, Prompts &prompts, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_prompts(prompts), m_rules(dm, prompts), m_binder(new RecordBinder(*dm.classes(), prompts, this))
+    : QDialog(parent),
+      m_dm(dm),
+      m_prompts(prompts),
+      m_rules(dm, prompts),
+      m_binder(new RecordBinder(*dm.classes(), prompts, this))
 {
     setObjectName(QStringLiteral("BeitragsklassenF"));
     setWindowTitle(QStringLiteral("Beitragsklassen"));

@@ -44,8 +44,8 @@ TBeitragssaumF::TBeitragssaumF(TDataModule1 &dm, SettingsStore &settings, Member
             m_print();
     });
 
-    m_grid = new DataGrid(*dm.members(), MemberColumns::fields(), columns.titles(), QStringLiteral("BreiteBeitragssaum"),
-                          DataGrid::memberDesignWidths(fontMetrics()), this);
+    m_grid = new DataGrid(*dm.members(), MemberColumns::fields(), columns.titles(),
+                          QStringLiteral("BreiteBeitragssaum"), DataGrid::memberDesignWidths(fontMetrics()), this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
 
     auto *top = new QHBoxLayout;
@@ -123,9 +123,9 @@ void TBeitragssaumF::buildList()
     m_dm.DisconnectDB();
     members.setFiltered(false);
     // without a chosen month or quarter nobody counts as paid
-    const QString filter = ok ? ContributionPayments::arrearsFilter(members, *m_dm.payments(),
-                                                                    m_year->currentText().toInt(), period, mode)
-                              : QString();
+    const QString filter = ok
+        ? ContributionPayments::arrearsFilter(members, *m_dm.payments(), m_year->currentText().toInt(), period, mode)
+        : QString();
     m_dm.ConnectDB();
     members.setFilterCaseInsensitive(true);
     if (members.setFilter(filter))

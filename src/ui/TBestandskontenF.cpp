@@ -67,7 +67,8 @@ TBestandskontenF::TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Pr
     // room for a large amount and a typical booking text
     const QFontMetrics fm = fontMetrics();
     m_betrag->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("1.234.567,89")) + 4 * fm.averageCharWidth());
-    m_text->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Beitragszahlung 2 - 2022")) + 4 * fm.averageCharWidth());
+    m_text->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Beitragszahlung 2 - 2022")) +
+                            4 * fm.averageCharWidth());
     m_datum->setMinimumWidth(m_datum->sizeHint().width() + fm.averageCharWidth());
     auto *inputs = new QFormLayout;
     inputs->addRow(QStringLiteral("Betrag"), m_betrag);
@@ -78,8 +79,8 @@ TBestandskontenF::TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Pr
     m_grid = new DataGrid(m_bookings,
                           {QStringLiteral("Datum"), QStringLiteral("Buchungstext"), QStringLiteral("Betrag"),
                            QStringLiteral("Kategorie"), QStringLiteral("Bestandskonto")},
-                          {QStringLiteral("Datum"), QStringLiteral("Buchungstext"), QStringLiteral("Betrag"), QStringLiteral("von"),
-                           QStringLiteral("an")},
+                          {QStringLiteral("Datum"), QStringLiteral("Buchungstext"), QStringLiteral("Betrag"),
+                           QStringLiteral("von"), QStringLiteral("an")},
                           QStringLiteral("BreiteUmbuchung"), {80, 160, 90, 110, 110}, transfer);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     auto *transferLayout = new QGridLayout(transfer);

@@ -21,7 +21,8 @@ class TBestandskontenF : public QDialog
 public:
     static const QString kNoAccountsMessage;
 
-    TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent = nullptr);
+    TBestandskontenF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
+                     QWidget *parent = nullptr);
 
     // What the menu entries call: with no stock account listed the message is
     // shown instead of the window.

@@ -14,21 +14,25 @@ TBuchungAbschlF::TBuchungAbschlF(TDataModule1 &dm, SettingsStore &settings, Prom
     setObjectName(QStringLiteral("BuchungAbschlF"));
     setWindowTitle(QStringLiteral("Jahresabschluss durchführen"));
     auto *text1 = new QLabel(
-        QStringLiteral("Der Gildora 2007 kann bei Bedarf Buchungsjahre abschließen. Dies geschieht derart, dass eine neue "
-                       "Datenbankdatei für die Buchungen angelegt wird. Die alte Datenbankdatei kann daher nicht mehr geöffnet "
-                       "werden! "),
+        QStringLiteral(
+            "Der Gildora 2007 kann bei Bedarf Buchungsjahre abschließen. Dies geschieht derart, dass eine neue "
+            "Datenbankdatei für die Buchungen angelegt wird. Die alte Datenbankdatei kann daher nicht mehr geöffnet "
+            "werden! "),
         this);
     text1->setObjectName(QStringLiteral("LText1"));
     auto *text2 = new QLabel(
-        QStringLiteral("Daher muss ungedingt vorher ein Ausdruck aller relevanten Daten erfolgen, da diese danach nicht mehr zur "
-                       "Verfügung stehen. Außerdem beginnen die Buchungsnummern wieder bei 1 und die Kontostände werden gelöscht."),
+        QStringLiteral(
+            "Daher muss ungedingt vorher ein Ausdruck aller relevanten Daten erfolgen, da diese danach nicht mehr zur "
+            "Verfügung stehen. Außerdem beginnen die Buchungsnummern wieder bei 1 und die Kontostände werden "
+            "gelöscht."),
         this);
     text2->setObjectName(QStringLiteral("LText2"));
     for (QLabel *l : {text1, text2}) {
         l->setWordWrap(true);
         l->setFixedWidth(520);
     }
-    auto *ja = new QPushButton(QStringLiteral("JA, ich habe die Hinweise gelesen und möchte ein neues Buchungsjahr anlegen"), this);
+    auto *ja = new QPushButton(
+        QStringLiteral("JA, ich habe die Hinweise gelesen und möchte ein neues Buchungsjahr anlegen"), this);
     ja->setObjectName(QStringLiteral("BJa"));
     auto *abbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
     abbrechen->setObjectName(QStringLiteral("BAbbrechen"));

@@ -12,7 +12,8 @@ class TBuchungAbschlF : public QDialog
 {
     Q_OBJECT
 public:
-    TBuchungAbschlF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent = nullptr);
+    TBuchungAbschlF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
+                    QWidget *parent = nullptr);
 
 private:
     void onBJaClicked();

@@ -36,7 +36,12 @@ QStringList items(const QComboBox *combo)
 } // namespace
 
 TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent)
-    : QDialog(parent), m_bookings(*dm.bookings()), m_settings(settings), m_prompts(prompts), m_rules(rules), m_binder(new RecordBinder(*dm.bookings(), prompts, this))
+    : QDialog(parent),
+      m_bookings(*dm.bookings()),
+      m_settings(settings),
+      m_prompts(prompts),
+      m_rules(rules),
+      m_binder(new RecordBinder(*dm.bookings(), prompts, this))
 {
     setObjectName(QStringLiteral("BuchungF"));
     setWindowTitle(QStringLiteral("Buchungen editieren"));
@@ -45,7 +50,8 @@ TBuchungF::TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts
     buildCategoryRow(form);
     buildStockRow(form);
     const int cw = fontMetrics().averageCharWidth();
-    m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(), QStringLiteral("BreiteBuchung"),
+    m_grid = new DataGrid(m_bookings, MemberColumns::bookingFields(), MemberColumns::bookingTitles(),
+                          QStringLiteral("BreiteBuchung"),
                           {7 * cw, 13 * cw, 24 * cw, 30 * cw, 5 * cw, 13 * cw, 18 * cw, 18 * cw}, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->canLeaveRecord = [this]() { return m_binder->checkPendingInput(); };
@@ -91,13 +97,15 @@ QFormLayout *TBuchungF::buildRecordGroup()
     form->addRow(QStringLiteral("Buchungsnummer"), m_number);
     auto *datum = new QLineEdit(this);
     datum->setObjectName(QStringLiteral("DBDatum"));
-    m_binder->bind(datum, QStringLiteral("Datum"), Kind::Date,
-                   QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022."));
+    m_binder->bind(
+        datum, QStringLiteral("Datum"), Kind::Date,
+        QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.2022."));
     form->addRow(QStringLiteral("Datum"), datum);
     m_partner = addEdit(QStringLiteral("DBEmpfaenger"), QStringLiteral("Empfaenger/Absender"));
     m_partnerLabel = new QLabel(QStringLiteral("Absender/Empfänger"), this);
     form->addRow(m_partnerLabel, m_partner);
-    form->addRow(QStringLiteral("Buchungstext"), addEdit(QStringLiteral("DBBuchungstext"), QStringLiteral("Buchungstext")));
+    form->addRow(QStringLiteral("Buchungstext"),
+                 addEdit(QStringLiteral("DBBuchungstext"), QStringLiteral("Buchungstext")));
 
     auto *marker = new QGroupBox(this);
     marker->setObjectName(QStringLiteral("RGSollHaben"));
@@ -258,8 +266,8 @@ void TBuchungF::refreshBalance()
 void TBuchungF::showTransferInputs()
 {
     const bool transfer = m_bookings.asString(u"Empfaenger/Absender") == kTransfer;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_partner, m_partnerLabel, m_kategorie, m_kategorieLabel, m_bestand,
-                                                       m_bestandLabel})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_partner, m_partnerLabel, m_kategorie, m_kategorieLabel,
+                                                       m_bestand, m_bestandLabel})
         w->setVisible(!transfer);
 }
 
@@ -299,8 +307,8 @@ bool TBuchungF::save()
         RecordBinder::Quiet quiet(*m_binder);
         m_kategorie->setEditText(category);
     }
-    const QString account =
-        BookingAccounts::listedForm(m_bestand->currentText(), BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
+    const QString account = BookingAccounts::listedForm(
+        m_bestand->currentText(), BookingAccounts::load(m_settings, BookingAccounts::List::Stock));
     if (account != m_bestand->currentText()) {
         m_bookings.setString(u"Bestandskonto", account);
         RecordBinder::Quiet quiet(*m_binder);

@@ -28,7 +28,8 @@ class TBuchungF : public QDialog
 {
     Q_OBJECT
 public:
-    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules, QWidget *parent = nullptr);
+    TBuchungF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, BookingRules &rules,
+              QWidget *parent = nullptr);
     ~TBuchungF() override;
 
     DataGrid *grid() const { return m_grid; }

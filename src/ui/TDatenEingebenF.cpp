@@ -18,10 +18,10 @@
 #include <QCompleter>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,18 +32,25 @@
 
 namespace {
 
-const QStringList kFindFields = {QStringLiteral("ID"), QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-                                 QStringLiteral("Sonstiges1"), QStringLiteral("Sonstiges2"), QStringLiteral("Sonstiges3"),
+const QStringList kFindFields = {QStringLiteral("ID"),         QStringLiteral("Vorname"),
+                                 QStringLiteral("Nachname"),   QStringLiteral("Sonstiges1"),
+                                 QStringLiteral("Sonstiges2"), QStringLiteral("Sonstiges3"),
                                  QStringLiteral("Sonstiges4")};
 
 const QString kBadNumber = QStringLiteral("„%1“ ist keine gültige Mitgliedsnummer. Bitte eine ganze Zahl eingeben.");
-const QString kBadDate = QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.");
+const QString kBadDate =
+    QStringLiteral("„%1“ ist kein gültiges Datum. Bitte das Datum als TT.MM.JJJJ eingeben, z. B. 24.12.1970.");
 
 } // namespace
 
 TDatenEingebenF::TDatenEingebenF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, MemberColumns &columns,
                                  QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_members(*dm.members()), m_settings(settings), m_prompts(prompts), m_columns(columns),
+    : QDialog(parent),
+      m_dm(dm),
+      m_members(*dm.members()),
+      m_settings(settings),
+      m_prompts(prompts),
+      m_columns(columns),
       m_binder(new RecordBinder(*dm.members(), prompts, this))
 {
     setObjectName(QStringLiteral("DatenEingebenF"));
@@ -107,10 +114,12 @@ void TDatenEingebenF::buildPersonalPage()
     m_id = new QLineEdit(personal);
     m_id->setObjectName(QStringLiteral("EID"));
     m_binder->bind(m_id, QStringLiteral("ID"), Kind::Integer, kBadNumber);
-    m_binder->checkOnLeave(m_id, QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben."));
+    m_binder->checkOnLeave(m_id,
+                           QStringLiteral("Bitte eine Mitgliedsnummer eingeben! Das Feld darf nicht leer bleiben."));
     pf->addRow(QStringLiteral("Mitgliedsnr."), m_id);
     // the list learns a salutation when the member is saved
-    m_anrede = addCombo(personal, QStringLiteral("CBAnrede"), QStringLiteral("Anrede"), true, MemberRules::kDefaultAnreden);
+    m_anrede =
+        addCombo(personal, QStringLiteral("CBAnrede"), QStringLiteral("Anrede"), true, MemberRules::kDefaultAnreden);
     pf->addRow(QStringLiteral("Anrede"), m_anrede);
     pf->addRow(QStringLiteral("Vorname"), addLine(personal, QStringLiteral("EVorname"), QStringLiteral("Vorname")));
     pf->addRow(QStringLiteral("Nachname"), addLine(personal, QStringLiteral("ENachname"), QStringLiteral("Nachname")));
@@ -161,7 +170,8 @@ void TDatenEingebenF::buildAccountPage()
     auto *af = new QFormLayout(account);
     af->addRow(QStringLiteral("IBAN"), addLine(account, QStringLiteral("EIBAN"), QStringLiteral("IBAN")));
     af->addRow(QStringLiteral("BIC"), addLine(account, QStringLiteral("EBIC"), QStringLiteral("BIC")));
-    af->addRow(QStringLiteral("Mandatsreferenz"), addLine(account, QStringLiteral("EMandatsreferenz"), QStringLiteral("Mandatsreferenz")));
+    af->addRow(QStringLiteral("Mandatsreferenz"),
+               addLine(account, QStringLiteral("EMandatsreferenz"), QStringLiteral("Mandatsreferenz")));
     m_kontoinhaber = addLine(account, QStringLiteral("EKontoinhaber"), QStringLiteral("Kontoinhaber"));
     m_kontoinhaber->installEventFilter(this);
     af->addRow(QStringLiteral("Kontoinhaber"), m_kontoinhaber);
@@ -183,7 +193,8 @@ void TDatenEingebenF::buildAccountPage()
     classRow->addWidget(m_amount);
     classRow->addWidget(m_bBeitragsklassen);
     af->addRow(QStringLiteral("Beitragsklasse"), classRow);
-    m_classHint = new QLabel(QStringLiteral("Bitte eine Beitragsklasse anlegen, indem Sie oben auf die \"Hand\" klicken!"), account);
+    m_classHint = new QLabel(
+        QStringLiteral("Bitte eine Beitragsklasse anlegen, indem Sie oben auf die \"Hand\" klicken!"), account);
     m_classHint->setObjectName(QStringLiteral("LHinweisKlasse"));
     m_classHint->setStyleSheet(QStringLiteral("color: red"));
     af->addRow(QString(), m_classHint);
@@ -194,12 +205,14 @@ void TDatenEingebenF::buildAccountPage()
     for (int n = 0; n < 4; ++n) {
         m_freeLabels[n] = new QLabel(account);
         m_freeLabels[n]->setObjectName(QStringLiteral("LSonstiges%1").arg(n + 1));
-        af->addRow(m_freeLabels[n],
-                   addLine(account, QStringLiteral("ESonstiges%1").arg(n + 1), QStringLiteral("Sonstiges%1").arg(n + 1)));
+        af->addRow(
+            m_freeLabels[n],
+            addLine(account, QStringLiteral("ESonstiges%1").arg(n + 1), QStringLiteral("Sonstiges%1").arg(n + 1)));
     }
-    auto *note = new QLabel(QStringLiteral("Bitte die Felder IBAN, Kontoinhaber, Mandatsrefernz und Beitragsklasse ausfüllen, um SEPA "
-                                           "nutzen zu können! Der BIC kann bei nur deutschen Konten entfallen."),
-                            account);
+    auto *note = new QLabel(
+        QStringLiteral("Bitte die Felder IBAN, Kontoinhaber, Mandatsrefernz und Beitragsklasse ausfüllen, um SEPA "
+                       "nutzen zu können! Der BIC kann bei nur deutschen Konten entfallen."),
+        account);
     note->setWordWrap(true);
     af->addRow(note);
     m_bBeitragBuchen = new QPushButton(QStringLiteral("Beitrag buchen"), account);
@@ -381,7 +394,8 @@ bool TDatenEingebenF::eventFilter(QObject *watched, QEvent *event)
             m_binder->startEditing();
         if (event->type() == QEvent::FocusOut) {
             auto *fe = static_cast<QFocusEvent *>(event);
-            const bool leavingCombo = !m_klasse->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != m_klasse;
+            const bool leavingCombo =
+                !m_klasse->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != m_klasse;
             if (leavingCombo && fe->reason() != Qt::PopupFocusReason && fe->reason() != Qt::ActiveWindowFocusReason) {
                 m_checking = true;
                 if (!checkClass())
@@ -436,7 +450,9 @@ bool TDatenEingebenF::find(Table &members, const QString &chooser, const QString
         const int id = text.trimmed().toInt(&ok);
         if (!ok) {
             if (error)
-                *error = QStringLiteral("„%1“ ist keine gültige Mitgliedsnummer. Gesucht werden kann nur nach einer ganzen Zahl.").arg(text);
+                *error = QStringLiteral(
+                             "„%1“ ist keine gültige Mitgliedsnummer. Gesucht werden kann nur nach einer ganzen Zahl.")
+                             .arg(text);
             return false;
         }
         return members.locate(field, {Value::integer(id)});
@@ -501,8 +517,8 @@ void TDatenEingebenF::onBLoeschenClicked()
     }
     if (m_members.isEmpty() || m_members.recNo() < 0)
         return;
-    if (m_prompts.confirm(QStringLiteral("Mitglied ") + m_members.asString(u"Vorname") + QLatin1Char(' ')
-                          + m_members.asString(u"Nachname") + QStringLiteral(" wirklich löschen?")))
+    if (m_prompts.confirm(QStringLiteral("Mitglied ") + m_members.asString(u"Vorname") + QLatin1Char(' ') +
+                          m_members.asString(u"Nachname") + QStringLiteral(" wirklich löschen?")))
         m_members.deleteRecord();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QDialog>
 
 #include <functional>
@@ -31,8 +30,8 @@ public:
     ~TDatenEingebenF() override;
 
     // Windows reached from here; set once they exist.
-    std::function<void()> openClasses;                   // the "Hand"
-    std::function<void(int memberId)> deletePayments;    // "Eintrag löschen"
+    std::function<void()> openClasses; // the "Hand"
+    std::function<void(int memberId)> deletePayments; // "Eintrag löschen"
     std::function<void(const QString &entry)> bookContribution; // "Beitrag buchen"
 
     // Find: the chooser names the field, the text must equal it exactly. Returns

@@ -31,9 +31,13 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name)
 
 } // namespace
 
-TDruckerDialogF::TDruckerDialogF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
-                                 MemberColumns &columns, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_settings(settings), m_prompts(prompts), m_columns(columns),
+TDruckerDialogF::TDruckerDialogF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, MemberColumns &columns,
+                                 QWidget *parent)
+    : QDialog(parent),
+      m_dm(dm),
+      m_settings(settings),
+      m_prompts(prompts),
+      m_columns(columns),
       m_printer(std::make_unique<PrinterSetup>())
 {
     setObjectName(QStringLiteral("DruckerDialogF"));

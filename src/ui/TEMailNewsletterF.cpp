@@ -190,7 +190,8 @@ void TEMailNewsletterF::sendInBackground(const std::function<void()> &work)
     QEventLoop loop;
     m_worker = std::thread([this, work]() {
         work();
-        QMetaObject::invokeMethod(this, [this]() { m_sending = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this]() { m_sending = false; }, Qt::QueuedConnection);
     });
     while (m_sending)
         loop.processEvents(QEventLoop::WaitForMoreEvents);
@@ -223,7 +224,8 @@ void TEMailNewsletterF::onTest()
     if (result == SendResult::Sent)
         m_prompts.information(QStringLiteral("E-Mail erfolgreich versandt"));
     else
-        m_prompts.error(QStringLiteral("E-Mail nicht versandt") + (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
+        m_prompts.error(QStringLiteral("E-Mail nicht versandt") +
+                        (error.isEmpty() ? QString() : QStringLiteral("\n\n") + error));
 }
 
 void TEMailNewsletterF::onAlleSenden()
@@ -243,7 +245,8 @@ void TEMailNewsletterF::onAlleSenden()
     options.pauseMs = pauseMs;
     options.cancel = &m_cancel;
     options.progress = [this](int done, int total) {
-        QMetaObject::invokeMethod(this, [this, done, total]() { showProgress(done, total); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, done, total]() { showProgress(done, total); }, Qt::QueuedConnection);
     };
     Newsletter::Outcome outcome;
     const MailClientFactory factory = makeClient;

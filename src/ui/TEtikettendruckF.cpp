@@ -40,7 +40,7 @@ TEtikettendruckF::TEtikettendruckF(TDataModule1 &dm, SettingsStore &settings, Pr
     const struct
     {
         const char *caption, *name;
-    } boxes[] = {{"Mitgliedsnr.", "CBID"},   {"Anrede", "CBAnrede"}, {"Vorname", "CBVorname"}, {"Nachname", "CBNachname"},
+    } boxes[] = {{"Mitgliedsnr.", "CBID"}, {"Anrede", "CBAnrede"}, {"Vorname", "CBVorname"}, {"Nachname", "CBNachname"},
                  {"Strasse", "CBStrasse"}, {"Land", "CBLand"},     {"PLZ", "CBPLZ"},         {"Ort", "CBOrt"}};
     for (int i = 0; i < 8; ++i) {
         auto *box = new QCheckBox(QString::fromUtf8(boxes[i].caption), fieldGroup);

@@ -94,7 +94,8 @@ void TExportF::onExportieren()
         ticks.push_back(box->isChecked());
     const std::vector<ExportField> ticked = ExportFields::ticked(ExportFields::members(m_columns), ticks);
     QString error;
-    if (!ExportRun::writeCurrentView(m_controls->target->text(), *m_dm.members(), ticked, m_controls->choices, &error)) {
+    if (!ExportRun::writeCurrentView(m_controls->target->text(), *m_dm.members(), ticked, m_controls->choices,
+                                     &error)) {
         m_prompts.error(error);
         return;
     }

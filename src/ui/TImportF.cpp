@@ -23,7 +23,8 @@
 
 namespace {
 
-QRadioButton *choice(QButtonGroup *group, QLayout *layout, const QString &name, const QString &text, int id, QWidget *parent)
+QRadioButton *choice(QButtonGroup *group, QLayout *layout, const QString &name, const QString &text, int id,
+                     QWidget *parent)
 {
     auto *b = new QRadioButton(text, parent);
     b->setObjectName(name);
@@ -74,16 +75,20 @@ TImportF::TImportF(TDataModule1 &dm, const MemberColumns &columns, Prompts &prom
     auto *sepGroup = new QGroupBox(QStringLiteral("Feld-Trennzeichen"), filePage);
     auto *sepLayout = new QVBoxLayout(sepGroup);
     m_separators = new QButtonGroup(this);
-    choice(m_separators, sepLayout, QStringLiteral("RBTabulator"), QStringLiteral("Tabulator"), '\t', sepGroup)->setChecked(true);
+    choice(m_separators, sepLayout, QStringLiteral("RBTabulator"), QStringLiteral("Tabulator"), '\t', sepGroup)
+        ->setChecked(true);
     choice(m_separators, sepLayout, QStringLiteral("RBSemikolon"), QStringLiteral("Semikolon"), ';', sepGroup);
     choice(m_separators, sepLayout, QStringLiteral("RBKomma"), QStringLiteral("Komma"), ',', sepGroup);
 
     auto *qualGroup = new QGroupBox(QStringLiteral("Text-Kennzeichner"), filePage);
     auto *qualLayout = new QVBoxLayout(qualGroup);
     m_qualifiers = new QButtonGroup(this);
-    choice(m_qualifiers, qualLayout, QStringLiteral("RBAnfuehrung"), QStringLiteral("Anführungszeichen: \" \""), '"', qualGroup);
-    choice(m_qualifiers, qualLayout, QStringLiteral("RBApostroph"), QStringLiteral("Anführungszeichen: ' '"), '\'', qualGroup);
-    choice(m_qualifiers, qualLayout, QStringLiteral("RBKeine"), QStringLiteral("keine"), 0, qualGroup)->setChecked(true);
+    choice(m_qualifiers, qualLayout, QStringLiteral("RBAnfuehrung"), QStringLiteral("Anführungszeichen: \" \""), '"',
+           qualGroup);
+    choice(m_qualifiers, qualLayout, QStringLiteral("RBApostroph"), QStringLiteral("Anführungszeichen: ' '"), '\'',
+           qualGroup);
+    choice(m_qualifiers, qualLayout, QStringLiteral("RBKeine"), QStringLiteral("keine"), 0, qualGroup)
+        ->setChecked(true);
 
     auto *titleGroup = new QGroupBox(QStringLiteral("Titelzeile"), filePage);
     m_titelzeile = new QCheckBox(QStringLiteral("Erste Zeile enthält die Feldbezeichner"), titleGroup);
@@ -121,9 +126,11 @@ TImportF::TImportF(TDataModule1 &dm, const MemberColumns &columns, Prompts &prom
 
     // assignment page
     auto *assignPage = new QWidget(m_pages);
-    auto *hint = new QLabel(QStringLiteral("Bitte ein beiden Tabellen die zusammengehörigen Felder markieren und den Pfeil anklicken."),
-                            assignPage);
-    m_left = assignmentTable({QStringLiteral("Feldname"), QStringLiteral("zug. Dateifeld"), QStringLiteral("1. Datensatz")}, assignPage);
+    auto *hint = new QLabel(
+        QStringLiteral("Bitte ein beiden Tabellen die zusammengehörigen Felder markieren und den Pfeil anklicken."),
+        assignPage);
+    m_left = assignmentTable(
+        {QStringLiteral("Feldname"), QStringLiteral("zug. Dateifeld"), QStringLiteral("1. Datensatz")}, assignPage);
     m_left->setObjectName(QStringLiteral("SGZuordnung"));
     m_left->setRowCount(int(m_fields.size()));
     for (int i = 0; i < int(m_fields.size()); ++i) {
@@ -142,7 +149,8 @@ TImportF::TImportF(TDataModule1 &dm, const MemberColumns &columns, Prompts &prom
     m_schliessen2 = new QPushButton(QStringLiteral("Schließen"), assignPage);
     m_schliessen2->setObjectName(QStringLiteral("BSchliessen2"));
     QPushButton *help2 = helpButton(prompts, assignPage, QStringLiteral("?"), QStringLiteral("Hile aufrufen"));
-    m_warten = new QLabel(QStringLiteral("Bitte einen Moment warten, bis die Datensätze importiert worden sind."), assignPage);
+    m_warten =
+        new QLabel(QStringLiteral("Bitte einen Moment warten, bis die Datensätze importiert worden sind."), assignPage);
     m_warten->setObjectName(QStringLiteral("LWarten"));
     m_warten->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     m_warten->hide();

@@ -72,7 +72,8 @@ TJubiF::TJubiF(TDataModule1 &dm, MemberColumns &columns, Prompts &prompts, QWidg
         connect(r, &QRadioButton::clicked, this, &TJubiF::onAnzeigen);
     }
     auto *anniversaryLayout = new QVBoxLayout(anniversaries);
-    anniversaryLayout->addWidget(new QLabel(QStringLiteral("Alle Mitglieder anzeigen, die dieses Jahr ..."), anniversaries));
+    anniversaryLayout->addWidget(
+        new QLabel(QStringLiteral("Alle Mitglieder anzeigen, die dieses Jahr ..."), anniversaries));
     auto *row = new QHBoxLayout;
     row->addWidget(m_boxGroup, 1);
     row->addWidget(reference);
@@ -134,15 +135,15 @@ void TJubiF::onAnzeigen()
 {
     using B = MemberSelection::Birthdays;
     m_sel.tab = m_tabs->currentIndex() == 0 ? B::Tab::Geburtstage : B::Tab::Jubilaeen;
-    m_sel.when = m_heute->isChecked()     ? B::When::Heute
-                 : m_monat->isChecked()   ? B::When::DiesenMonat
-                 : m_quartal->isChecked() ? B::When::DiesesQuartal
-                                          : B::When::None;
+    m_sel.when = m_heute->isChecked() ? B::When::Heute
+        : m_monat->isChecked()        ? B::When::DiesenMonat
+        : m_quartal->isChecked()      ? B::When::DiesesQuartal
+                                      : B::When::None;
     for (size_t i = 0; i < m_boxes.size(); ++i)
         m_sel.ticked[i] = m_boxes[i]->isChecked();
-    m_sel.reference = m_eintritt->isChecked()     ? B::Reference::Eintritt
-                      : m_geburtstag->isChecked() ? B::Reference::Geburtstag
-                                                  : B::Reference::None;
+    m_sel.reference = m_eintritt->isChecked() ? B::Reference::Eintritt
+        : m_geburtstag->isChecked()           ? B::Reference::Geburtstag
+                                              : B::Reference::None;
     QString error;
     if (!m_sel.Anzeigen(&error) && !error.isEmpty())
         m_prompts.error(error);

@@ -197,7 +197,8 @@ void TMainForm::buildToolBar()
         QAction *target = action(QString::fromUtf8(b.menu), QString::fromUtf8(b.entry));
         QAction *a = bar->addAction(QString::fromUtf8(b.caption));
         a->setToolTip(QString::fromUtf8(b.hint));
-        a->setObjectName(QStringLiteral("Werkzeug/") + QString::fromUtf8(b.menu) + QLatin1Char('/') + QString::fromUtf8(b.entry));
+        a->setObjectName(QStringLiteral("Werkzeug/") + QString::fromUtf8(b.menu) + QLatin1Char('/') +
+                         QString::fromUtf8(b.entry));
         a->setEnabled(target->isEnabled());
         connect(a, &QAction::triggered, target, &QAction::trigger);
         connect(target, &QAction::changed, a, [a, target]() { a->setEnabled(target->isEnabled()); });
@@ -257,8 +258,8 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     hook("Programm", "Daten importieren", actions.importWizard);
     hook("Buchungen", "Daten importieren", actions.importCsv);
 
-    m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(), QStringLiteral("BreiteMain"),
-                                DataGrid::memberDesignWidths(fontMetrics()), m_tabs);
+    m_memberGrid = new DataGrid(*dm.members(), MemberColumns::fields(), m_columns.titles(),
+                                QStringLiteral("BreiteMain"), DataGrid::memberDesignWidths(fontMetrics()), m_tabs);
     m_memberGrid->setObjectName(QStringLiteral("DBGrid1"));
     m_bookingGrid = new DataGrid(*dm.bookings(), MemberColumns::bookingFields(), MemberColumns::bookingTitles(),
                                  QStringLiteral("BreiteMainB"), bookingDesignWidths(fontMetrics()), m_tabs);
@@ -419,7 +420,8 @@ bool TMainForm::dataFolderChecks()
             requestEnd();
             return false;
         }
-        m_prompts.information(QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!"));
+        m_prompts.information(
+            QStringLiteral("Ihre Datenbank wurde aktualisiert.\n\rBitte starten Sie das Programm neu!"));
         requestEnd();
         return true;
     }
@@ -468,7 +470,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     QString error;
     if (!m_dm->DatenSpeichern(&error)) {
         m_prompts.error(error);
-        if (!m_prompts.confirm(QStringLiteral("Die Daten konnten nicht gespeichert werden. Gildora trotzdem beenden?"))) {
+        if (!m_prompts.confirm(
+                QStringLiteral("Die Daten konnten nicht gespeichert werden. Gildora trotzdem beenden?"))) {
             event->ignore();
             return;
         }
@@ -578,9 +581,10 @@ void TMainForm::onStatistik()
 // be read stops the restore for everything after it.
 std::vector<GridWidths *> TMainForm::widthGrids() const
 {
-    static const char *const order[] = {"BreiteMain", "BreiteJubi", "BreiteMitgliederAuswerten", "BreiteBeitragssaum",
-                                        "BreiteMainB", "BreiteBuchung", "BreiteBuchungenAuswerten", "BreiteAustritte",
-                                        "BreiteSammelloeschen"};
+    static const char *const order[] = {
+        "BreiteMain",          "BreiteJubi",    "BreiteMitgliederAuswerten", "BreiteBeitragssaum",
+        "BreiteMainB",         "BreiteBuchung", "BreiteBuchungenAuswerten",  "BreiteAustritte",
+        "BreiteSammelloeschen"};
     std::vector<DataGrid *> all = {m_memberGrid, m_bookingGrid};
     all.insert(all.end(), m_open.grids.begin(), m_open.grids.end());
     std::vector<GridWidths *> out;
@@ -658,8 +662,8 @@ void TMainForm::onMitgliedLoeschen()
     Table &t = *m_dm->members();
     if (t.isEmpty() || t.recNo() < 0)
         return;
-    if (!m_prompts.confirm(QStringLiteral("Mitglied ") + t.asString(u"Vorname") + QLatin1Char(' ') + t.asString(u"Nachname")
-                           + QStringLiteral(" wirklich löschen?")))
+    if (!m_prompts.confirm(QStringLiteral("Mitglied ") + t.asString(u"Vorname") + QLatin1Char(' ') +
+                           t.asString(u"Nachname") + QStringLiteral(" wirklich löschen?")))
         return;
     t.deleteRecord();
 }
@@ -669,8 +673,8 @@ void TMainForm::onBuchungLoeschen()
     Table &t = *m_dm->bookings();
     if (t.isEmpty() || t.recNo() < 0)
         return;
-    if (!m_prompts.confirm(QStringLiteral("Buchung ") + t.asString(u"Buchungsnummer") + QLatin1Char(' ')
-                           + t.asString(u"Buchungstext") + QStringLiteral(" wirklich löschen?")))
+    if (!m_prompts.confirm(QStringLiteral("Buchung ") + t.asString(u"Buchungsnummer") + QLatin1Char(' ') +
+                           t.asString(u"Buchungstext") + QStringLiteral(" wirklich löschen?")))
         return;
     t.deleteRecord();
 }
@@ -683,8 +687,9 @@ void TMainForm::onHilfeAufrufen()
 void TMainForm::onGildoraImInternet()
 {
     if (!m_prompts.openWithDesktop(QString::fromLatin1(kProductPage)))
-        m_prompts.error(QStringLiteral("Die Internetseite %1 konnte nicht geöffnet werden: Es ist kein Browser eingerichtet.")
-                            .arg(QString::fromLatin1(kProductPage)));
+        m_prompts.error(
+            QStringLiteral("Die Internetseite %1 konnte nicht geöffnet werden: Es ist kein Browser eingerichtet.")
+                .arg(QString::fromLatin1(kProductPage)));
 }
 
 void TMainForm::onUmfrage()

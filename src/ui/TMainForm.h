@@ -48,7 +48,7 @@ public:
     struct Actions
     {
         std::function<void()> chooseColumns; // "Spalten anpassen"
-        std::function<void()> editMember;    // on the current record; "Neu" starts one first
+        std::function<void()> editMember; // on the current record; "Neu" starts one first
         std::function<void()> editClasses;
         std::function<void()> bookContribution;
         std::function<void()> showArrears;
@@ -66,21 +66,21 @@ public:
         std::function<void()> massDeletion;
         std::function<void()> statistics;
         std::function<void()> printMemberLists; // "Mitgliedslisten"
-        std::function<void()> printLabels;      // "Etiketten drucken"
+        std::function<void()> printLabels; // "Etiketten drucken"
         std::function<void()> evaluateBookings; // "Buchungen" -> "Auswerten"
-        std::function<void()> printBookings;    // "Drucken" -> "Buchungsdaten"
-        std::function<void()> printYearEnd;     // "Drucken" -> "Jahresabschluss"
-        std::function<void()> exportData;       // "Programm" -> "Daten exportieren"
-        std::function<void()> exportMembers;    // "Mitglieder" -> "Exportieren"
-        std::function<void()> exportBookings;   // "Buchungen" -> "Buchungen exportieren"
-        std::function<void()> backup;       // "Datenbank sichern/zurücklesen"
+        std::function<void()> printBookings; // "Drucken" -> "Buchungsdaten"
+        std::function<void()> printYearEnd; // "Drucken" -> "Jahresabschluss"
+        std::function<void()> exportData; // "Programm" -> "Daten exportieren"
+        std::function<void()> exportMembers; // "Mitglieder" -> "Exportieren"
+        std::function<void()> exportBookings; // "Buchungen" -> "Buchungen exportieren"
+        std::function<void()> backup; // "Datenbank sichern/zurücklesen"
         std::function<void()> resetProgram; // "Programm zurücksetzen"
-        std::function<void()> newsletter;   // "E-Mail-Newsletter versenden"
+        std::function<void()> newsletter; // "E-Mail-Newsletter versenden"
         std::function<void()> donationReceipt; // "Spendenquittung erstellen"
-        std::function<void()> writeLetter;     // "Brief verfassen"
-        std::function<void()> formLetter;      // "Serienbrief erstellen"
-        std::function<void()> importWizard;    // "Programm" -> "Daten importieren"
-        std::function<void()> importCsv;       // "Buchungen" -> "Daten importieren"
+        std::function<void()> writeLetter; // "Brief verfassen"
+        std::function<void()> formLetter; // "Serienbrief erstellen"
+        std::function<void()> importWizard; // "Programm" -> "Daten importieren"
+        std::function<void()> importCsv; // "Buchungen" -> "Daten importieren"
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;

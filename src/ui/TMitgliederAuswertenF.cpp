@@ -28,7 +28,8 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name)
 
 } // namespace
 
-TMitgliederAuswertenF::TMitgliederAuswertenF(TDataModule1 &dm, MemberColumns &columns, Prompts &prompts, QWidget *parent)
+TMitgliederAuswertenF::TMitgliederAuswertenF(TDataModule1 &dm, MemberColumns &columns, Prompts &prompts,
+                                             QWidget *parent)
     : QDialog(parent), m_dm(dm), m_columns(columns), m_prompts(prompts), m_sel(*dm.ClientDataSet1, columns)
 {
     setObjectName(QStringLiteral("MitgliederAuswertenF"));
@@ -97,7 +98,8 @@ TMitgliederAuswertenF::TMitgliederAuswertenF(TDataModule1 &dm, MemberColumns &co
     showDates();
     followDateCondition();
 
-    m_grid = SelectionControls::memberGrid(*dm.ClientDataSet1, columns, QStringLiteral("BreiteMitgliederAuswerten"), this);
+    m_grid =
+        SelectionControls::memberGrid(*dm.ClientDataSet1, columns, QStringLiteral("BreiteMitgliederAuswerten"), this);
     connect(m_grid, &DataGrid::recordActivated, this, [this]() {
         if (openMember)
             openMember();
@@ -180,10 +182,10 @@ void TMitgliederAuswertenF::readControls()
     m_sel.sort1 = m_sort1->currentText();
     m_sel.sort2 = m_sort2->currentText();
     using D = MemberSelection::Evaluation::DateCondition;
-    m_sel.dateCondition = m_eintritt->isChecked()       ? D::Eintritt
-                          : m_geburt->isChecked()       ? D::Geburt
-                          : m_austrittLeer->isChecked() ? D::AustrittLeer
-                                                        : D::Aus;
+    m_sel.dateCondition = m_eintritt->isChecked() ? D::Eintritt
+        : m_geburt->isChecked()                   ? D::Geburt
+        : m_austrittLeer->isChecked()             ? D::AustrittLeer
+                                                  : D::Aus;
     m_sel.von = m_von->date();
     m_sel.bis = m_bis->date();
 }

@@ -334,9 +334,10 @@ bool TSpendenF::checkAmount(qint64 *amount)
     // would be a receipt the cash book knows nothing of
     if (Money::parseGerman(m_amount->text().trimmed(), amount))
         return true;
-    m_prompts.error(QStringLiteral("„%1“ ist kein gültiger Spendenbetrag.\nBitte den Betrag so eingeben, wie er gebucht "
-                                   "werden soll, z. B. 1.250,50 (oder „Buchungssatz erstellen“ abwählen).")
-                        .arg(m_amount->text()));
+    m_prompts.error(
+        QStringLiteral("„%1“ ist kein gültiger Spendenbetrag.\nBitte den Betrag so eingeben, wie er gebucht "
+                       "werden soll, z. B. 1.250,50 (oder „Buchungssatz erstellen“ abwählen).")
+            .arg(m_amount->text()));
     m_amount->setFocus();
     return false;
 }

@@ -147,7 +147,8 @@ bool TTextDruckerDialogF::printLetters()
     if (!m_letter)
         return false;
     if (m_from->currentIndex() < 0 || m_to->currentIndex() < 0) {
-        m_prompts.information(QStringLiteral("Es sind keine Mitglieder vorhanden, für die Briefe gedruckt werden könnten."));
+        m_prompts.information(
+            QStringLiteral("Es sind keine Mitglieder vorhanden, für die Briefe gedruckt werden könnten."));
         return false;
     }
     const Table &members = *m_dm.members();

@@ -198,12 +198,16 @@ void TTextNeuF::buildMenus(QLayout *layout)
     layout->setMenuBar(bar);
 
     QMenu *datei = bar->addMenu(QStringLiteral("Datei"));
-    entry(datei, QStringLiteral("Neu"), this, [this]() { fileNew(); }, QKeySequence::New);
-    entry(datei, QStringLiteral("Öffnen..."), this, [this]() { fileOpen(); }, QKeySequence::Open);
-    entry(datei, QStringLiteral("Speichern"), this, [this]() { fileSave(); }, QKeySequence::Save);
+    entry(
+        datei, QStringLiteral("Neu"), this, [this]() { fileNew(); }, QKeySequence::New);
+    entry(
+        datei, QStringLiteral("Öffnen..."), this, [this]() { fileOpen(); }, QKeySequence::Open);
+    entry(
+        datei, QStringLiteral("Speichern"), this, [this]() { fileSave(); }, QKeySequence::Save);
     entry(datei, QStringLiteral("Speichern als ..."), this, [this]() { fileSaveAs(); });
     datei->addSeparator();
-    entry(datei, QStringLiteral("Drucken"), this, [this]() { filePrint(); }, QKeySequence::Print);
+    entry(
+        datei, QStringLiteral("Drucken"), this, [this]() { filePrint(); }, QKeySequence::Print);
     entry(datei, QStringLiteral("Drucker einrichten ..."), this, [this]() {
         QPrinter printer;
         Printers::prepare(printer);
@@ -214,12 +218,16 @@ void TTextNeuF::buildMenus(QLayout *layout)
     entry(datei, QStringLiteral("Beenden"), this, [this]() { reject(); });
 
     QMenu *bearbeiten = bar->addMenu(QStringLiteral("Bearbeiten"));
-    entry(bearbeiten, QStringLiteral("Ausschneiden"), this, [this]() { m_edit->cut(); }, QKeySequence::Cut);
-    entry(bearbeiten, QStringLiteral("Kopieren"), this, [this]() { m_edit->copy(); }, QKeySequence::Copy);
-    entry(bearbeiten, QStringLiteral("Einfügen"), this, [this]() { m_edit->paste(); }, QKeySequence::Paste);
+    entry(
+        bearbeiten, QStringLiteral("Ausschneiden"), this, [this]() { m_edit->cut(); }, QKeySequence::Cut);
+    entry(
+        bearbeiten, QStringLiteral("Kopieren"), this, [this]() { m_edit->copy(); }, QKeySequence::Copy);
+    entry(
+        bearbeiten, QStringLiteral("Einfügen"), this, [this]() { m_edit->paste(); }, QKeySequence::Paste);
     entry(bearbeiten, QStringLiteral("Löschen"), this, [this]() { m_edit->textCursor().removeSelectedText(); });
-    entry(bearbeiten, QStringLiteral("Alles auswählen"), this, [this]() { m_edit->selectAll(); },
-          QKeySequence::SelectAll);
+    entry(
+        bearbeiten, QStringLiteral("Alles auswählen"), this, [this]() { m_edit->selectAll(); },
+        QKeySequence::SelectAll);
 
     QMenu *zeichen = bar->addMenu(QStringLiteral("Zeichen"));
     auto *alignments = new QActionGroup(this);
@@ -437,9 +445,9 @@ bool TTextNeuF::fileSave()
 
 bool TTextNeuF::fileSaveAs()
 {
-    QString path = m_prompts.saveFileName(QStringLiteral("Speichern als"),
-                                          m_name == noName() ? QDir::homePath() : m_name,
-                                          QStringLiteral("Richtext-Format (*.rtf);;Alle Files (*)"));
+    QString path =
+        m_prompts.saveFileName(QStringLiteral("Speichern als"), m_name == noName() ? QDir::homePath() : m_name,
+                               QStringLiteral("Richtext-Format (*.rtf);;Alle Files (*)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
@@ -509,7 +517,8 @@ void TTextNeuF::showCharFormat(const QTextCharFormat &format)
     const QFont font = format.font();
     const QStringList families = format.fontFamilies().toStringList();
     m_fontName->setCurrentText(families.isEmpty() ? m_edit->document()->defaultFont().family() : families.first());
-    const double size = format.fontPointSize() > 0 ? format.fontPointSize() : m_edit->document()->defaultFont().pointSizeF();
+    const double size =
+        format.fontPointSize() > 0 ? format.fontPointSize() : m_edit->document()->defaultFont().pointSizeF();
     m_fontSize->setCurrentText(QLocale(QLocale::German).toString(size));
     m_bold->setChecked(format.fontWeight() >= QFont::DemiBold);
     m_italic->setChecked(format.fontItalic());

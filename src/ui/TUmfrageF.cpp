@@ -18,8 +18,8 @@ TUmfrageF::TUmfrageF(Prompts &prompts, QWidget *parent) : QDialog(parent), m_pro
     setWindowTitle(QStringLiteral("Umfrage zur Verbesserung des Programmes"));
     m_rating = new QComboBox(this);
     m_rating->setObjectName(QStringLiteral("CBZufrieden"));
-    m_rating->addItems({QStringLiteral("sehr zufrieden"), QStringLiteral("zufrieden"), QStringLiteral("weniger zufrieden"),
-                        QStringLiteral("unzufrieden")});
+    m_rating->addItems({QStringLiteral("sehr zufrieden"), QStringLiteral("zufrieden"),
+                        QStringLiteral("weniger zufrieden"), QStringLiteral("unzufrieden")});
     m_use = new QComboBox(this);
     m_use->setObjectName(QStringLiteral("CBNutzung"));
     m_use->addItems({QStringLiteral("Mitgliederverwaltung"), QStringLiteral("Beiträge und Lastschriften"),

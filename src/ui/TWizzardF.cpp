@@ -82,7 +82,8 @@ TWizzardF::TWizzardF(TDataModule1 &dm, Prompts &prompts, QWidget *parent)
     weiter->setObjectName(QStringLiteral("BWeiter"));
 
     auto *tableBox = new QVBoxLayout;
-    tableBox->addWidget(new QLabel(QStringLiteral("2. Schritt für Excel- und Accessdateien: Auswahl der Tabelle"), page1));
+    tableBox->addWidget(
+        new QLabel(QStringLiteral("2. Schritt für Excel- und Accessdateien: Auswahl der Tabelle"), page1));
     tableBox->addWidget(m_tables);
     auto *steps = new QHBoxLayout;
     steps->addLayout(tableBox, 1);
@@ -102,7 +103,8 @@ TWizzardF::TWizzardF(TDataModule1 &dm, Prompts &prompts, QWidget *parent)
     // step two
     auto *page2 = new QWidget(m_pages);
     m_left = rowTable(QStringLiteral("SGZuordnung"), 3, page2);
-    m_left->setHorizontalHeaderLabels({QStringLiteral("Feldname"), QStringLiteral("zug. Dateifeld"), QStringLiteral("1. Datensatz")});
+    m_left->setHorizontalHeaderLabels(
+        {QStringLiteral("Feldname"), QStringLiteral("zug. Dateifeld"), QStringLiteral("1. Datensatz")});
     m_left->verticalHeader()->hide();
     m_left->setRowCount(int(m_fields.size()));
     for (int i = 0; i < int(m_fields.size()); ++i)
@@ -141,7 +143,8 @@ TWizzardF::TWizzardF(TDataModule1 &dm, Prompts &prompts, QWidget *parent)
     buttons->addWidget(back);
     buttons->addWidget(finish);
     auto *l2 = new QVBoxLayout(page2);
-    l2->addWidget(new QLabel(QStringLiteral("3. Schritt: Bitte links und rechts die zusammengehörenden Zeilen markieren und dann auf den Pfeil klicken."),
+    l2->addWidget(new QLabel(QStringLiteral("3. Schritt: Bitte links und rechts die zusammengehörenden Zeilen "
+                                            "markieren und dann auf den Pfeil klicken."),
                              page2));
     l2->addLayout(tables, 1);
     l2->addLayout(buttons);

@@ -46,8 +46,7 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name)
 
 } // namespace
 
-TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
-                 QWidget *parent)
+TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_settings(settings), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("dtausF"));
@@ -120,10 +119,11 @@ TdtausF::TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
     buttons->addStretch();
     buttons->addWidget(help);
 
-    auto *note = new QLabel(QStringLiteral("Es werden alle Mitglieder angezeigt, bei denen das Merkmal SEPA gesetzt ist."), this);
+    auto *note = new QLabel(
+        QStringLiteral("Es werden alle Mitglieder angezeigt, bei denen das Merkmal SEPA gesetzt ist."), this);
     note->setObjectName(QStringLiteral("LHinweis"));
-    const QStringList fields = {QStringLiteral("ID"),           QStringLiteral("Vorname"), QStringLiteral("Nachname"),
-                                QStringLiteral("Betrag"),       QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"),
+    const QStringList fields = {QStringLiteral("ID"),     QStringLiteral("Vorname"),      QStringLiteral("Nachname"),
+                                QStringLiteral("Betrag"), QStringLiteral("Kontoinhaber"), QStringLiteral("IBAN"),
                                 QStringLiteral("BIC")};
     const QFontMetrics fm = fontMetrics();
     const int cw = fm.averageCharWidth();

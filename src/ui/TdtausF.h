@@ -24,8 +24,7 @@ class TdtausF : public QDialog
 {
     Q_OBJECT
 public:
-    TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts,
-            QWidget *parent = nullptr);
+    TdtausF(TDataModule1 &dm, SettingsStore &settings, Prompts &prompts, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
     // The last run that passed the checks (for the accompanying sheet).

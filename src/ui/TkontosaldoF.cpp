@@ -31,7 +31,8 @@ void TkontosaldoF::showEvent(QShowEvent *event)
     m_texts = BalanceOverview::texts(m_settings);
     // room for every line
     const int lines = int(m_texts.size() / 2);
-    const int needed = BalanceOverview::kFirstY + lines * BalanceOverview::kLineStep + 30 + layout()->sizeHint().height();
+    const int needed =
+        BalanceOverview::kFirstY + lines * BalanceOverview::kLineStep + 30 + layout()->sizeHint().height();
     if (height() < needed)
         resize(width(), needed);
     QDialog::showEvent(event);
