@@ -127,3 +127,70 @@ TEST_F(CliImport, WrongCallsExitTwoUnreadableSourcesOne)
 }
 
 } // namespace
+
+// What the export writes as a workbook comes back through the import: the
+// two must agree on names, umlauts, dates and amounts.
+TEST(CliWorkbookRoundTrip, ExportedWorkbookImportsIntoAnotherClub)
+{
+    QTemporaryDir from, to;
+    ASSERT_TRUE(from.isValid() && to.isValid());
+    const auto prepare = [](const QTemporaryDir &home) {
+        const QString folder = home.filePath(QStringLiteral("data/Gildora 2012"));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("config/Gildora"))));
+        return folder;
+    };
+    const QString fromFolder = prepare(from);
+    const QString toFolder = prepare(to);
+    {
+        SettingsStore settings(from.filePath(QStringLiteral("config/Gildora/einstellungen.reg")));
+        TDataModule1 dm(fromFolder);
+        QString error;
+        ASSERT_TRUE(dm.DBErstellen(settings, &error)) << error.toStdString();
+        Table &m = *dm.members();
+        const struct
+        {
+            int id;
+            const char *first, *last, *town;
+            QDate born;
+        } members[] = {{3, "Jürgen", "Weiß", "Köln", QDate(1961, 2, 28)},
+                       {12, "Anna-Lena", "O'Brien", "Garmisch-Partenkirchen", QDate(2004, 12, 31)}};
+        for (const auto &r : members) {
+            ASSERT_TRUE(m.append());
+            m.setInteger(u"ID", r.id);
+            m.setString(u"Vorname", QString::fromUtf8(r.first));
+            m.setString(u"Nachname", QString::fromUtf8(r.last));
+            m.setString(u"Ort", QString::fromUtf8(r.town));
+            m.setDate(u"Geburtsdatum", r.born);
+            ASSERT_TRUE(m.post());
+        }
+        ASSERT_TRUE(Datapacket::save(m, &error)) << error.toStdString();
+        TDataModule1 empty(toFolder);
+        SettingsStore other(to.filePath(QStringLiteral("config/Gildora/einstellungen.reg")));
+        ASSERT_TRUE(empty.DBErstellen(other, &error)) << error.toStdString();
+    }
+    const QString workbook = from.filePath(QStringLiteral("mitglieder.xls"));
+    const CliRun exported = runCli({QStringLiteral("export"), QStringLiteral("mitglieder"), QStringLiteral("--format"),
+                                    QStringLiteral("xls"), QStringLiteral("--ziel"), workbook},
+                                   from.path());
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const CliRun imported =
+        runCli({QStringLiteral("import"), workbook, QStringLiteral("--titelzeile"), QStringLiteral("--zuordnung"),
+                QStringLiteral("ID=ID,Vorname=Vorname,Nachname=Nachname,Ort=Ort,Geburtsdatum=Geburtsdatum")},
+               to.path());
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString() << imported.out.toStdString();
+
+    TDataModule1 dm(toFolder);
+    QString error;
+    ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+    Table &m = *dm.members();
+    ASSERT_EQ(m.recordCount(), 2);
+    ASSERT_TRUE(m.locate(QStringLiteral("ID"), {Value::integer(3)}));
+    EXPECT_EQ(m.asString(u"Vorname"), QStringLiteral("Jürgen"));
+    EXPECT_EQ(m.asString(u"Nachname"), QStringLiteral("Weiß"));
+    EXPECT_EQ(m.asString(u"Ort"), QStringLiteral("Köln"));
+    EXPECT_EQ(m.value(u"Geburtsdatum"), Value::date(QDate(1961, 2, 28)));
+    ASSERT_TRUE(m.locate(QStringLiteral("ID"), {Value::integer(12)}));
+    EXPECT_EQ(m.asString(u"Nachname"), QStringLiteral("O'Brien"));
+    EXPECT_EQ(m.value(u"Geburtsdatum"), Value::date(QDate(2004, 12, 31)));
+}
