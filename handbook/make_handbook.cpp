@@ -43,14 +43,14 @@ int main(int argc, char **argv)
 
         QTextDocument document;
         document.setDefaultFont(QFont(QStringLiteral("Liberation Sans"), 10));
-        document.setDefaultStyleSheet(QStringLiteral(
-            "h1 { font-size: 16pt; color: #1b4257; page-break-before: always; }"
-            "h2 { font-size: 12pt; color: #1b4257; }"
-            "p, li { line-height: 130%; }"
-            "code { font-family: 'Liberation Mono'; }"
-            "pre { font-family: 'Liberation Mono'; font-size: 9pt; background-color: #eef3f6; }"
-            "table { border-collapse: collapse; }"
-            "td, th { padding: 3px; border: 1px solid #9bb; }"));
+        document.setDefaultStyleSheet(
+            QStringLiteral("h1 { font-size: 16pt; color: #1b4257; page-break-before: always; }"
+                           "h2 { font-size: 12pt; color: #1b4257; }"
+                           "p, li { line-height: 130%; }"
+                           "code { font-family: 'Liberation Mono'; }"
+                           "pre { font-family: 'Liberation Mono'; font-size: 9pt; background-color: #eef3f6; }"
+                           "table { border-collapse: collapse; }"
+                           "td, th { padding: 3px; border: 1px solid #9bb; }"));
         document.setHtml(html);
         document.print(&writer);
     }

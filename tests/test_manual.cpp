@@ -25,7 +25,8 @@ bool touch(const QString &path)
 // installed, in share/gildora next to the bin folder; the build folder wins.
 TEST(Manual, IsFoundBesideTheProgramOrInShareGildora)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         bool beside;
         bool installed;
@@ -43,10 +44,12 @@ TEST(Manual, IsFoundBesideTheProgramOrInShareGildora)
         ASSERT_TRUE(root.isValid());
         const QString bin = root.filePath(QStringLiteral("usr/bin"));
         ASSERT_TRUE(QDir().mkpath(bin));
-        if (c.beside)
+        if (c.beside) {
             ASSERT_TRUE(touch(bin + u'/' + manualName));
-        if (c.installed)
+        }
+        if (c.installed) {
             ASSERT_TRUE(touch(root.filePath(QStringLiteral("usr/share/gildora/")) + manualName));
+        }
         // the program's folder as applicationDirPath gives it, and with a trailing slash
         for (const QString &programDir : {bin, bin + u'/'}) {
             const QString found = findManual(programDir);
