@@ -43,7 +43,12 @@ fuzz: deps
 
 # Formats the sources with the project's .clang-format.
 format:
-	@find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+	@find src tests bench fuzz handbook \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+
+# The Debian package (CPack's DEB generator), written to $(BUILD)/.
+.PHONY: deb
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz

@@ -532,22 +532,35 @@ TEST_F(MainFormTest, VisibleColumnsWindowHidesColumnsAndKeepsLabelsOnCancel)
     EXPECT_EQ(settings.s(2), QStringLiteral("Sonstiges 2"));
 }
 
-TEST_F(MainFormTest, HelpSaysSoWhenTheManualIsMissing)
+// The build puts the handbook beside the program, as the package puts it in
+// share/gildora: "Hilfe aufrufen" opens it, and says so when no PDF viewer is set up.
+TEST_F(MainFormTest, HelpOpensTheManualBesideTheProgram)
 {
     SettingsStore settings(settingsPath());
     Program p(settings, prompts);
+    const QString manual =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(manual));
+    p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Hilfe aufrufen"))->trigger();
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_EQ(prompts.opened, QStringList{manual});
+
+    prompts.opened.clear();
+    prompts.desktopWorks = false;
     p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Hilfe aufrufen"))->trigger();
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("Gildora Pro - Handbuch.pdf")));
-    EXPECT_TRUE(prompts.opened.isEmpty());
+    EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("kein Programm zum Anzeigen von PDF-Dateien")));
+    prompts.desktopWorks = true;
+
+    prompts.opened.clear();
     p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Gildora im Internet"))->trigger();
     ASSERT_EQ(prompts.opened.size(), 1);
     EXPECT_TRUE(prompts.opened.first().startsWith(QStringLiteral("https://")));
 }
 
-// The help button of every window that has one looks for the manual in the
-// program's folder and says so when it is missing; none of them takes Enter.
-TEST_F(MainFormTest, EveryHelpButtonLooksForTheManual)
+// The help button of every window that has one opens the manual; none of them
+// takes Enter.
+TEST_F(MainFormTest, EveryHelpButtonOpensTheManual)
 {
     SettingsStore settings(settingsPath());
     Program p(settings, prompts);
@@ -561,18 +574,17 @@ TEST_F(MainFormTest, EveryHelpButtonLooksForTheManual)
     };
     const QString manual =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
+    ASSERT_TRUE(QFileInfo::exists(manual));
     for (const auto &[title, window] : windows) {
         SCOPED_TRACE(title);
-        prompts.errors.clear();
+        prompts.opened.clear();
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(title));
         auto *help = window->findChild<QPushButton *>(QStringLiteral("BHilfe"));
         ASSERT_TRUE(help);
         EXPECT_FALSE(help->isDefault() || help->autoDefault());
         help->click();
-        ASSERT_EQ(prompts.errors.size(), 1);
-        EXPECT_TRUE(prompts.errors.first().contains(QDir::toNativeSeparators(manual)))
-            << prompts.errors.first().toStdString();
-        EXPECT_TRUE(prompts.opened.isEmpty());
+        EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
+        EXPECT_EQ(prompts.opened, QStringList{manual});
     }
 }
 

@@ -7,12 +7,34 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+namespace {
+
+QString manualFileName()
+{
+    return QStringLiteral("Gildora Pro - Handbuch.pdf");
+}
+
+} // namespace
+
+QString findManual(const QString &programDir)
+{
+    const QDir dir(programDir);
+    const QString beside = dir.filePath(manualFileName());
+    if (QFileInfo(beside).isFile())
+        return beside;
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral("../share/gildora/") + manualFileName()));
+    if (QFileInfo(installed).isFile())
+        return installed;
+    return QString();
+}
+
 void openManual(Prompts &prompts)
 {
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
-    if (!QFileInfo::exists(path)) {
-        prompts.error(QStringLiteral("Das Handbuch „%1“ wurde nicht gefunden.").arg(QDir::toNativeSeparators(path)));
+    const QString path = findManual(QCoreApplication::applicationDirPath());
+    if (path.isEmpty()) {
+        const QString expected = QDir(QCoreApplication::applicationDirPath()).filePath(manualFileName());
+        prompts.error(
+            QStringLiteral("Das Handbuch „%1“ wurde nicht gefunden.").arg(QDir::toNativeSeparators(expected)));
         return;
     }
     if (!prompts.openWithDesktop(path))

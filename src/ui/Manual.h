@@ -5,8 +5,12 @@ class QPushButton;
 class QString;
 class QWidget;
 
-// Opens "Gildora Pro - Handbuch.pdf" from the program's folder with the desktop;
-// says so in German when the manual is not there.
+// "Gildora Pro - Handbuch.pdf" of a program in programDir: beside it (the build
+// folder), else in ../share/gildora (installed). Empty when neither is there.
+QString findManual(const QString &programDir);
+
+// Opens the manual of this program with the desktop; says so in German when
+// it is not there.
 void openManual(Prompts &prompts);
 
 // The help button of a window: opens the manual, never the default button.

@@ -1,0 +1,45 @@
+#!/bin/sh
+# The built handbook: a PDF whose chapters each begin a page, in order.
+# Usage: handbook_test.sh HANDBUCH.pdf    (exit 77: poppler-utils missing, skipped)
+set -eu
+pdf=$1
+for tool in pdfinfo pdftotext; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool fehlt (Paket poppler-utils): Test übersprungen"
+        exit 77
+    fi
+done
+[ -s "$pdf" ] || { echo "FEHLER: $pdf fehlt" >&2; exit 1; }
+pages=$(pdfinfo "$pdf" | sed -n 's/^Pages: *//p')
+title=$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')
+[ "$title" = "Gildora Pro - Handbuch" ] || { echo "FEHLER: Titel '$title'" >&2; exit 1; }
+
+chapters="Installation
+Der erste Start
+Mitglieder
+Beiträge
+Buchungen und Kassenbuch
+SEPA-Lastschrift
+Drucken: Listen und Etiketten
+Briefe und Spendenquittungen
+Export und Import
+E-Mail-Newsletter
+Datensicherung
+Das Kommandozeilenwerkzeug gildora-cli"
+
+# the first line of every page after the title page
+starts=$(
+    page=2
+    while [ "$page" -le "$pages" ]; do
+        pdftotext -enc UTF-8 -f "$page" -l "$page" "$pdf" - | grep -m1 -v '^[[:space:]]*$' || true
+        page=$((page + 1))
+    done
+)
+expected=$(printf '%s\n' "$chapters" | awk '{ print NR ". " $0 }')
+found=$(printf '%s\n' "$starts" | grep -E '^[0-9]+\. ' || true)
+if [ "$found" != "$expected" ]; then
+    echo "FEHLER: Kapitelanfänge der Seiten (erwartet/gefunden):" >&2
+    printf '%s\n---\n%s\n' "$expected" "$found" >&2
+    exit 1
+fi
+echo "$pages Seiten, jedes der $(printf '%s\n' "$expected" | wc -l) Kapitel beginnt eine Seite"
