@@ -123,6 +123,8 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
+    void attachMenus(const Actions &actions);
+    void buildGrids(TDataModule1 &dm);
     QAction *addEntry(QMenu *menu, const QString &text, void (TMainForm::*handler)());
     void startUp();
     bool dataFolderChecks();
