@@ -145,6 +145,8 @@ private:
     {
         const auto *b = reinterpret_cast<const unsigned char *>(s);
         qsizetype o = 0;
+        if (n <= 0)
+            return 0;
         if (!m_utf8) {
             // ASCII sixteen bytes at a time (the compiler widens those in one
             // go), the odd piece through a table
@@ -168,7 +170,7 @@ private:
             }
             for (; i < n; ++i)
                 dst[i] = kChars[b[i]];
-            o = n > 0 ? n : 0;
+            o = n;
         } else {
             // checked as UTF-8 before the rows are read
             for (int i = 0; i < n;) {
