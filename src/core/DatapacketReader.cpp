@@ -145,9 +145,32 @@ private:
     {
         const auto *b = reinterpret_cast<const unsigned char *>(s);
         qsizetype o = 0;
+        if (n <= 0)
+            return 0;
         if (!m_utf8) {
-            for (int i = 0; i < n; ++i)
-                dst[o++] = b[i] < 0x80 ? char16_t(b[i]) : Cp1252::charFor(b[i]);
+            // ASCII sixteen bytes at a time (the compiler widens those in one
+            // go), the odd piece through a table
+            static const std::array<char16_t, 256> kChars = [] {
+                std::array<char16_t, 256> t{};
+                for (int c = 0; c < 256; ++c)
+                    t[size_t(c)] = c < 0x80 ? char16_t(c) : Cp1252::charFor((unsigned char)c);
+                return t;
+            }();
+            int i = 0;
+            for (; i + 16 <= n; i += 16) {
+                quint64 w[2];
+                std::memcpy(w, b + i, sizeof w);
+                if ((w[0] | w[1]) & 0x8080808080808080ULL) {
+                    for (int k = 0; k < 16; ++k)
+                        dst[i + k] = kChars[b[i + k]];
+                } else {
+                    for (int k = 0; k < 16; ++k)
+                        dst[i + k] = char16_t(b[i + k]);
+                }
+            }
+            for (; i < n; ++i)
+                dst[i] = kChars[b[i]];
+            o = n;
         } else {
             // checked as UTF-8 before the rows are read
             for (int i = 0; i < n;) {

@@ -128,7 +128,7 @@ public:
     char *room(qsizetype n)
     {
         if (m_len + n > m_out.size())
-            m_out.resize(std::max(m_out.size() * 2, m_len + n + 4096));
+            grow(n);
         return m_out.data() + m_len;
     }
     void done(const char *end) { m_len = end - m_out.constData(); }
@@ -205,11 +205,55 @@ public:
         done(p);
     }
     void finish() { m_out.resize(m_len); }
+    // ` Name="` of a column (already escaped).
+    void putPrefix(const QByteArray &prefix)
+    {
+        char *p = room(prefix.size());
+        std::memcpy(p, prefix.constData(), size_t(prefix.size()));
+        m_len += prefix.size();
+    }
 
 private:
+    void grow(qsizetype n)
+    {
+        // First the room already reserved: doubling past it would copy all
+        // that was written so far into a new buffer.
+        const qsizetype need = m_len + n;
+        if (need <= m_out.capacity())
+            m_out.resize(m_out.capacity());
+        else
+            m_out.resize(std::max(m_out.capacity() * 2, need + 4096));
+    }
+
     QByteArray &m_out;
     qsizetype m_len;
 };
+
+// yyyymmdd of a day, for the years 1 to 9999; false for any other day.
+bool writeDay(char *p, qint64 julianDay)
+{
+    constexpr qint64 kFirst = 1721426; // 1 January 1
+    constexpr qint64 kLast = 5373484; // 31 December 9999
+    if (julianDay < kFirst || julianDay > kLast)
+        return false;
+    // days from 1 March of year 0 in the proleptic Gregorian calendar
+    const qint64 z = julianDay - 1721120;
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    int year = int(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    for (int k = 3; k >= 0; --k, year /= 10)
+        p[k] = char('0' + year % 10);
+    p[4] = char('0' + month / 10);
+    p[5] = char('0' + month % 10);
+    p[6] = char('0' + day / 10);
+    p[7] = char('0' + day % 10);
+    return true;
+}
 
 // An amount as the file writes it (Money::toPacketText), without temporary
 // strings for every amount below 10^12 euros.
@@ -344,83 +388,91 @@ QByteArray serialize(const Table &table)
         attrPrefixes.push_back(' ' + a + "=\"");
     RowWriter w(out);
     const TableStore &store = *table.m_store;
-    for (int i = 0; i < table.storedRowCount(); ++i) {
+    // The columns that are written, their arrays looked up once: the loop
+    // below touches only the cells of each row.
+    struct OutColumn
+    {
+        int field;
+        Value::Kind kind;
+        const qint64 *cells;
+        const quint64 *set;
+        const QByteArray *prefix; // ` Name="`
+    };
+    std::vector<OutColumn> columns;
+    columns.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int f = order[k];
+        if (fields[size_t(f)].computed || !store.stores(f))
+            continue;
+        columns.push_back({f, store.kind(f), store.cellData(f), store.setBits(f), &attrPrefixes[k]});
+    }
+    // Row by row the columns are many streams at once, more than the processor
+    // follows on its own: their cells are fetched a few rows ahead.
+    constexpr int kAhead = 16;
+    const int rows = table.storedRowCount();
+    for (int i = 0; i < rows; ++i) {
         const int slot = table.storedSlot(i);
+        if ((i & 7) == 0 && i + kAhead < rows) {
+            const int later = table.storedSlot(i + kAhead);
+            for (const OutColumn &c : columns) {
+                __builtin_prefetch(c.cells + later);
+                __builtin_prefetch(c.set + (later >> 6));
+            }
+        }
+        const size_t word = size_t(slot) >> 6;
+        const quint64 bit = quint64(1) << (slot & 63);
         w.append("<ROW", 4);
-        for (size_t k = 0; k < order.size(); ++k) {
-            const int f = order[k];
-            if (fields[size_t(f)].computed || store.isNull(slot, f))
+        for (const OutColumn &c : columns) {
+            if (!(c.set[word] & bit))
                 continue;
-            const QByteArray &prefix = attrPrefixes[k]; // ` Name="`
-            const Value::Kind kind = store.kind(f);
-            if (kind == Value::Kind::Text) {
-                w.append(prefix);
-                w.appendText(store.text(slot, f));
+            const QByteArray &prefix = *c.prefix;
+            const qint64 n = c.cells[size_t(slot)];
+            switch (c.kind) {
+            case Value::Kind::Text:
+                w.putPrefix(prefix);
+                w.appendText(store.textOfCell(n));
                 w.append("\"", 1);
                 continue;
-            }
-            const qint64 n = store.number(slot, f);
-            if (kind == Value::Kind::Integer ||
-                (kind == Value::Kind::Money && n > -1000000000000000 && n < 1000000000000000)) {
+            case Value::Kind::Integer:
+            case Value::Kind::Money:
+            case Value::Kind::Date: {
                 char *p = w.room(prefix.size() + 32);
                 std::memcpy(p, prefix.constData(), size_t(prefix.size()));
                 p += prefix.size();
-                p = kind == Value::Kind::Integer ? std::to_chars(p, p + 24, n).ptr : writeMoney(p, n);
+                if (c.kind == Value::Kind::Integer) {
+                    p = std::to_chars(p, p + 24, n).ptr;
+                } else if (c.kind == Value::Kind::Money) {
+                    if (n <= -1000000000000000 || n >= 1000000000000000)
+                        break;
+                    p = writeMoney(p, n);
+                } else {
+                    if (!writeDay(p, n))
+                        break;
+                    p += 8;
+                }
                 *p++ = '"';
                 w.done(p);
                 continue;
             }
-            if (kind == Value::Kind::Boolean) {
-                w.append(prefix);
+            case Value::Kind::Boolean:
+                w.putPrefix(prefix);
                 if (n)
                     w.append("TRUE\"", 5);
                 else
                     w.append("FALSE\"", 6);
                 continue;
-            }
-            // a date without the detour through a value
-            const Value v = kind == Value::Kind::Date ? Value::date(QDate::fromJulianDay(n)) : store.value(slot, f);
-            w.append(prefix);
-            switch (v.kind()) {
-            case Value::Kind::Integer:
-            case Value::Kind::Text:
-                break;
-            case Value::Kind::Date: {
-                const QDate d = v.toDate();
-                int year = 0, month = 0, day = 0;
-                d.getDate(&year, &month, &day); // one conversion for all three
-                if (year >= 0 && year <= 9999) {
-                    char buf[8];
-                    const int parts[3] = {year, month, day};
-                    const int widths[3] = {4, 2, 2};
-                    int k = 0;
-                    for (int part = 0; part < 3; ++part) {
-                        int value = parts[part];
-                        for (int w = widths[part] - 1; w >= 0; --w) {
-                            buf[k + w] = char('0' + value % 10);
-                            value /= 10;
-                        }
-                        k += widths[part];
-                    }
-                    w.append(buf, 8);
-                } else {
-                    w.append(QByteArray::number(d.year()).rightJustified(4, '0') +
-                             QByteArray::number(d.month()).rightJustified(2, '0') +
-                             QByteArray::number(d.day()).rightJustified(2, '0'));
-                }
-                break;
-            }
-            case Value::Kind::Boolean:
-                if (v.rawNumber())
-                    w.append("TRUE", 4);
-                else
-                    w.append("FALSE", 5);
-                break;
-            case Value::Kind::Money:
-                w.append(Money::toPacketText(v.rawNumber()).toLatin1());
-                break;
             case Value::Kind::Null:
-                break;
+                continue;
+            }
+            // the rare forms: huge amounts, days outside the years 1 to 9999
+            w.putPrefix(prefix);
+            if (c.kind == Value::Kind::Money) {
+                w.append(Money::toPacketText(n).toLatin1());
+            } else {
+                const QDate d = QDate::fromJulianDay(n);
+                w.append(QByteArray::number(d.year()).rightJustified(4, '0') +
+                         QByteArray::number(d.month()).rightJustified(2, '0') +
+                         QByteArray::number(d.day()).rightJustified(2, '0'));
             }
             w.append("\"", 1);
         }

@@ -46,6 +46,11 @@ public:
         return textOf(c.cells[size_t(row)]);
     }
     Value value(int row, int field) const;
+    // The raw column, for passes over many rows (a file write); valid until the
+    // store changes. A text cell is read with textOfCell().
+    const qint64 *cellData(int field) const { return m_columns[size_t(field)].cells.data(); }
+    const quint64 *setBits(int field) const { return m_columns[size_t(field)].set.data(); }
+    QStringView textOfCell(qint64 cell) const { return textOf(cell); }
 
     void setNull(int row, int field);
     void setNumber(int row, int field, qint64 v);

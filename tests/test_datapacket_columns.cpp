@@ -1,0 +1,106 @@
+// The file writer reads the column storage directly: its bytes must not
+// depend on how many rows there are, which fields are empty or which day a
+// date is.
+#include "core/Datapacket.h"
+
+#include "TableFixture.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<FieldDef> mixedFields()
+{
+    return {FieldDef::integer(QStringLiteral("ID")),      FieldDef::string(QStringLiteral("Name"), 50),
+            FieldDef::date(QStringLiteral("Tag")),        FieldDef::boolean(QStringLiteral("DTAUS")),
+            FieldDef::currency(QStringLiteral("Betrag")), FieldDef::string(QStringLiteral("Bemerkung"), 255),
+            FieldDef::integer(QStringLiteral("Nummer"))};
+}
+
+// The rows of a file, each "<ROW .../>" on its own.
+QList<QByteArray> rowsOf(const QByteArray &file)
+{
+    QList<QByteArray> rows;
+    qsizetype at = file.indexOf("<ROW ");
+    while (at >= 0) {
+        const qsizetype end = file.indexOf("/>", at) + 2;
+        rows << file.mid(at, end - at);
+        at = file.indexOf("<ROW ", end);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(DatapacketColumns, ALargeTableIsWrittenRowForRowAsEachRowAlone)
+{
+    // Rows well past one bitmap word and the first guess of the buffer, every
+    // field empty somewhere, texts needing references.
+    QRandomGenerator random(7);
+    std::vector<Row> rows;
+    const int count = 30000;
+    for (int i = 0; i < count; ++i) {
+        auto maybe = [&](Value v) { return random.bounded(5) == 0 ? Value() : v; };
+        const QString name = QString::fromUtf8("Müller & <Söhne> \"%1\" ł€").arg(i);
+        rows.push_back({Value::integer(i - count / 2), maybe(Value::text(name)),
+                        maybe(Value::date(QDate(1800, 1, 1).addDays(random.bounded(120000)))),
+                        maybe(Value::boolean(i % 3 == 0)),
+                        maybe(Value::money(qint64(random.generate64() % 2000000000000) - 1000000000000)),
+                        maybe(Value::text(QString(i % 97, QLatin1Char('x')))), maybe(Value::integer(i * 7))});
+    }
+    Table big;
+    big.setFields(mixedFields());
+    big.setRows(rows);
+    const QByteArray bytes = Datapacket::serialize(big);
+    const QList<QByteArray> written = rowsOf(bytes);
+    ASSERT_EQ(written.size(), count);
+    for (int i : {0, 1, 63, 64, 65, 127, 128, 4095, 4096, 17000, count - 2, count - 1}) {
+        SCOPED_TRACE(i);
+        Table one;
+        one.setFields(mixedFields());
+        one.setRows({rows[size_t(i)]});
+        const QList<QByteArray> alone = rowsOf(Datapacket::serialize(one));
+        ASSERT_EQ(alone.size(), 1);
+        EXPECT_EQ(written[i], alone[0]);
+    }
+
+    // and it reads back to the same bytes
+    DataPacket packet;
+    QString problem;
+    ASSERT_TRUE(Datapacket::parse(bytes, &packet, &problem)) << problem.toStdString();
+    Table back;
+    back.setFields(mixedFields());
+    ASSERT_TRUE(Datapacket::apply(back, std::move(packet), &problem)) << problem.toStdString();
+    EXPECT_EQ(Datapacket::serialize(back), bytes);
+}
+
+TEST(DatapacketColumns, DatesAreWrittenAsYearMonthDayAcrossTheCalendar)
+{
+    std::vector<QDate> days = {QDate(1, 1, 1),     QDate(1, 12, 31),    QDate(4, 2, 29),     QDate(99, 3, 1),
+                               QDate(100, 2, 28),  QDate(400, 2, 29),   QDate(1582, 10, 4),  QDate(1582, 10, 15),
+                               QDate(1600, 2, 29), QDate(1700, 3, 1),   QDate(1900, 2, 28),  QDate(1970, 1, 1),
+                               QDate(2000, 2, 29), QDate(2024, 12, 31), QDate(9999, 12, 31), QDate(-1, 12, 31),
+                               QDate(-4713, 1, 2), QDate(10000, 1, 1),  QDate(12345, 6, 7)};
+    for (QDate d = QDate(1899, 12, 1); d < QDate(2101, 3, 1); d = d.addDays(13))
+        days.push_back(d);
+    Table t;
+    t.setFields({FieldDef::date(QStringLiteral("Tag"))});
+    std::vector<Row> rows;
+    for (const QDate &d : days)
+        rows.push_back({Value::date(d)});
+    t.setRows(std::move(rows));
+    const QList<QByteArray> written = rowsOf(Datapacket::serialize(t));
+    ASSERT_EQ(written.size(), qsizetype(days.size()));
+    for (size_t i = 0; i < days.size(); ++i) {
+        const QDate &d = days[i];
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        const QByteArray text = d.year() >= 1 && d.year() <= 9999
+            ? d.toString(QStringLiteral("yyyyMMdd")).toLatin1()
+            : QByteArray::number(d.year()).rightJustified(4, '0') +
+                QByteArray::number(d.month()).rightJustified(2, '0') +
+                QByteArray::number(d.day()).rightJustified(2, '0');
+        EXPECT_EQ(written[qsizetype(i)], "<ROW Tag=\"" + text + "\"/>");
+    }
+}
