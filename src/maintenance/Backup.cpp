@@ -8,10 +8,10 @@
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSaveFile>
 
 #include <memory>
@@ -209,14 +209,25 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return out.open(QIODevice::WriteOnly) && FileErrors::writeAll(out, bytes) && out.commit();
 }
 
+// Only tells whether a file changed during the run, so a fast hash serves
+// (SHA-256 took half of the start-up with a large club); the size goes in too.
 QByteArray digestOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
+    const qint64 size = file.size();
+    QByteArray read;
+    const uchar *data = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !data) {
+        read = file.readAll();
+        data = reinterpret_cast<const uchar *>(read.constData());
+    }
+    const size_t bytes = data ? size_t(size) : 0;
+    QByteArray out = QByteArray::number(size);
+    for (const quint64 seed : {quint64(0x9e3779b97f4a7c15ull), quint64(0x2545f4914f6cdd1dull)})
+        out += ':' + QByteArray::number(quint64(qHashBits(data, bytes, size_t(seed))));
+    return out;
 }
 
 bool holdsRecords(const QString &path)
