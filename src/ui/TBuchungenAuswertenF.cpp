@@ -4,6 +4,7 @@
 #include "core/MemberColumns.h"
 #include "core/Prompts.h"
 #include "core/TDataModule1.h"
+#include "ui/BookingDateRange.h"
 #include "ui/DataGrid.h"
 #include "ui/Manual.h"
 #include "ui/SelectionControls.h"
@@ -69,36 +70,11 @@ TBuchungenAuswertenF::TBuchungenAuswertenF(TDataModule1 &dm, SettingsStore &sett
     inputs->addRow(QStringLiteral("Bestandskto."), m_konto);
     inputs->addRow(new QLabel(QStringLiteral("Die Suche mit * ist möglich"), this));
 
-    auto *range = new QGroupBox(QStringLiteral("Datenbereich"), this);
-    range->setObjectName(QStringLiteral("GBDatenbereich"));
-    m_von = SelectionControls::dateEdit(range, "DTPVon");
-    m_bis = SelectionControls::dateEdit(range, "DTPBis");
-    auto *monat = new QRadioButton(QStringLiteral("aktuellen Monat"), range);
-    monat->setObjectName(QStringLiteral("RBMonat"));
-    auto *quartal = new QRadioButton(QStringLiteral("aktuelles Quartal"), range);
-    quartal->setObjectName(QStringLiteral("RBQuartal"));
-    auto *jahr = new QRadioButton(QStringLiteral("aktuelles Jahr"), range);
-    jahr->setObjectName(QStringLiteral("RBJahr"));
-    m_alle = new QRadioButton(QStringLiteral("alle Daten"), range);
-    m_alle->setObjectName(QStringLiteral("RBAlle"));
-    m_alle->setChecked(true);
-    const auto period = [this](void (BookingEvaluation::Evaluation::*step)()) {
-        (m_eval.*step)();
-        showDates();
-    };
-    connect(monat, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::aktuellenMonat); });
-    connect(quartal, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::aktuellesQuartal); });
-    connect(jahr, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::aktuellesJahr); });
-    connect(m_alle, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::alleDaten); });
-    auto *rangeLayout = new QGridLayout(range);
-    rangeLayout->addWidget(new QLabel(QStringLiteral("Von: "), range), 0, 0);
-    rangeLayout->addWidget(m_von, 0, 1);
-    rangeLayout->addWidget(new QLabel(QStringLiteral("Bis:"), range), 1, 0);
-    rangeLayout->addWidget(m_bis, 1, 1);
-    rangeLayout->addWidget(monat, 0, 2);
-    rangeLayout->addWidget(quartal, 1, 2);
-    rangeLayout->addWidget(jahr, 2, 2);
-    rangeLayout->addWidget(m_alle, 3, 2);
+    const BookingDateRange dateRange = BookingDateRange::build(this, m_eval, [this]() { showDates(); });
+    auto *range = dateRange.box;
+    m_von = dateRange.von;
+    m_bis = dateRange.bis;
+    m_alle = dateRange.alle;
 
     m_summe = new QLabel(BookingEvaluation::sumText(0), this);
     m_summe->setObjectName(QStringLiteral("LSumme"));

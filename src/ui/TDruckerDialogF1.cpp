@@ -6,6 +6,7 @@
 #include "core/TDataModule1.h"
 #include "core/Table.h"
 #include "printing/Printers.h"
+#include "ui/BookingDateRange.h"
 #include "ui/SelectionControls.h"
 #include "ui/TVorschauJahresabschlussF.h"
 
@@ -40,36 +41,11 @@ TDruckerDialogF1::TDruckerDialogF1(TDataModule1 &dm, SettingsStore &settings, Pr
     headingLayout->addWidget(new QLabel(QStringLiteral("Titel"), headingBox));
     headingLayout->addWidget(m_title, 1);
 
-    auto *range = new QGroupBox(QStringLiteral("Datenbereich"), this);
-    range->setObjectName(QStringLiteral("GBDatenbereich"));
-    m_von = SelectionControls::dateEdit(range, "DTPVon");
-    m_bis = SelectionControls::dateEdit(range, "DTPBis");
-    auto *monat = new QRadioButton(QStringLiteral("aktuellen Monat"), range);
-    monat->setObjectName(QStringLiteral("RBMonat"));
-    auto *quartal = new QRadioButton(QStringLiteral("aktuelles Quartal"), range);
-    quartal->setObjectName(QStringLiteral("RBQuartal"));
-    auto *jahr = new QRadioButton(QStringLiteral("aktuelles Jahr"), range);
-    jahr->setObjectName(QStringLiteral("RBJahr"));
-    m_alle = new QRadioButton(QStringLiteral("alle Daten"), range);
-    m_alle->setObjectName(QStringLiteral("RBAlle"));
-    m_alle->setChecked(true);
-    const auto period = [this](void (BookingEvaluation::Evaluation::*step)()) {
-        (m_dates.*step)();
-        showDates();
-    };
-    connect(monat, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::aktuellenMonat); });
-    connect(quartal, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::aktuellesQuartal); });
-    connect(jahr, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::aktuellesJahr); });
-    connect(m_alle, &QRadioButton::clicked, this, [=]() { period(&BookingEvaluation::Evaluation::alleDaten); });
-    auto *rangeLayout = new QGridLayout(range);
-    rangeLayout->addWidget(new QLabel(QStringLiteral("Von: "), range), 0, 0);
-    rangeLayout->addWidget(m_von, 0, 1);
-    rangeLayout->addWidget(new QLabel(QStringLiteral("Bis:"), range), 1, 0);
-    rangeLayout->addWidget(m_bis, 1, 1);
-    rangeLayout->addWidget(monat, 0, 2);
-    rangeLayout->addWidget(quartal, 1, 2);
-    rangeLayout->addWidget(jahr, 2, 2);
-    rangeLayout->addWidget(m_alle, 3, 2);
+    const BookingDateRange dateRange = BookingDateRange::build(this, m_dates, [this]() { showDates(); });
+    auto *range = dateRange.box;
+    m_von = dateRange.von;
+    m_bis = dateRange.bis;
+    m_alle = dateRange.alle;
 
     auto *categories = new QGroupBox(QStringLiteral("Kategorien"), this);
     m_kategorie = new QCheckBox(QStringLiteral("Kategorien aufsummieren"), categories);
