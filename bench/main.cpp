@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fcntl.h>
 #include <pugixml.hpp>
@@ -51,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1206,13 +1208,22 @@ struct ProcessCost
 {
     double cpuMs = 0;
     long maxRssKiB = 0;
+    double wallMs = 0; // from fork to the end of the process
 };
+
+double monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 // In a fresh, small process (--measure): a child forked from a large process
 // would count the large one's pages as its own peak.
 int measureProgram(char **argv)
 {
     std::fflush(stdout);
+    const double started = monotonicMs();
     const pid_t pid = fork();
     if (pid < 0)
         return 1;
@@ -1225,10 +1236,11 @@ int measureProgram(char **argv)
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
+    const double wall = monotonicMs() - started;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 1;
     auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    std::printf("%.3f %ld\n", ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss);
+    std::printf("%.3f %ld %.3f\n", ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss, wall);
     return 0;
 }
 
@@ -1243,9 +1255,9 @@ ProcessCost runProcess(const std::vector<std::string> &args,
     p.start(QCoreApplication::applicationFilePath(), list);
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (p.exitCode() != 0 || parts.size() != 2)
+    if (p.exitCode() != 0 || parts.size() != 3)
         die(QStringLiteral("%1 failed").arg(QString::fromStdString(args[0])));
-    return {parts[0].toDouble(), parts[1].toLong()};
+    return {parts[0].toDouble(), parts[1].toLong(), parts[2].toDouble()};
 }
 
 // The reference process: read the file and parse it with pugixml, nothing else.
@@ -1322,13 +1334,20 @@ void compareStart(const QString &folder, int runs, const Results &ours, std::vec
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    double best = 1e300;
-    for (int i = 0; i < std::max(1, runs); ++i)
-        best = std::min(best, runProcess({GILDORA_START_PATH}, env).cpuMs);
+    // The start is what the user waits for: time on the clock. The program
+    // reads its three files side by side while it makes its windows, so its
+    // processor time (shown too) is larger than the wait on several cores.
+    double best = 1e300, bestCpu = 1e300;
+    for (int i = 0; i < std::max(3, runs); ++i) {
+        const ProcessCost c = runProcess({GILDORA_START_PATH}, env);
+        best = std::min(best, c.wallMs);
+        bestCpu = std::min(bestCpu, c.cpuMs);
+    }
     const double r = best / load;
-    std::printf("%s %7.2f  (start %.1f ms, loads %.1f ms; offscreen)  goal <= 1.3: %s\n",
-                pad("program start to main window / table loads", 44).c_str(), r, best, load,
-                r <= 1.3 ? "ok" : "MISSED");
+    std::printf("%s %7.2f  (start %.1f ms on the clock, %.1f ms CPU on %d cores; loads %.1f ms CPU, one after the "
+                "other; offscreen)  goal <= 1.3: %s\n",
+                pad("program start to main window / table loads", 44).c_str(), r, best, bestCpu,
+                QThread::idealThreadCount(), load, r <= 1.3 ? "ok" : "MISSED");
     if (r > 1.3)
         missed.push_back("program start");
 #else
@@ -1354,6 +1373,10 @@ int main(int argc, char **argv)
         return reportMemoryOf(opt.memoryOf);
     const int halfMembers = opt.members / 2;
     QTemporaryDir filesDir;
+    // kept for profiling the program or gildora-cli on the same club afterwards
+    filesDir.setAutoRemove(qEnvironmentVariableIsEmpty("GILDORA_BENCH_KEEP"));
+    if (!filesDir.autoRemove())
+        std::printf("club files kept in %s\n", qPrintable(filesDir.path()));
 
     std::printf("gildora_bench: %d members, %d bookings, %d payments; CPU ms of %d runs x %d rounds per case\n"
                 "(median and fastest run; verdicts use the fastest, which other work on the machine cannot slow)\n",

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -34,18 +35,41 @@ public:
     bool failed = false;
 };
 
+// CPU ms of the process so far and clock ms since main(); with GILDORA_START_STEPS set each step is
+// told on stderr, to see where a start spends its time.
+void step(const char *name)
+{
+    static const bool tell = !qEnvironmentVariableIsEmpty("GILDORA_START_STEPS");
+    if (!tell)
+        return;
+    static timespec first{};
+    timespec cpu{}, wall{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    clock_gettime(CLOCK_MONOTONIC, &wall);
+    if (first.tv_sec == 0 && first.tv_nsec == 0)
+        first = wall;
+    const auto ms = [](const timespec &t) { return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6; };
+    std::fprintf(stderr, "%8.1f ms CPU %8.1f ms on the clock  %s\n", ms(cpu), ms(wall) - ms(first), name);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    step("process started");
     QApplication app(argc, argv);
+    step("QApplication");
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     SettingsStore settings;
     NoPrompts prompts;
+    step("settings");
     Program program(settings, prompts);
+    step("windows made");
     program.mainForm->show(); // loads the tables on its first showing
+    step("main window shown");
     QApplication::processEvents();
+    step("events");
     if (prompts.failed)
         _exit(1);
     std::printf("%d\n", program.dm ? program.dm->ClientDataSet1->recordCount() : -1);

@@ -24,38 +24,57 @@ QString fileError(const QString &path, const QString &reason)
 
 namespace Datapacket {
 
-bool readFile(Table &table, const QString &path, QString *error)
+ReadFile read(const QString &path, bool withDigest)
 {
+    ReadFile out;
+    out.path = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
-                         .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
-        return false;
+        out.error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+                        .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
+        return out;
     }
+    out.stamp = FileStamp::ofDescriptor(file.handle());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
-                         .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
-        return false;
+        out.error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
+                        .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
+        return out;
     }
-    DataPacket packet;
+    if (withDigest)
+        out.digest = FileDigest::ofBytes(bytes.constData(), bytes.size());
     QString problem;
-    const bool parsed = parseRecords(bytes, &packet, &problem);
+    const bool parsed = parseRecords(bytes, &out.packet, &problem);
     bytes = QByteArray(); // the cells hold it all now
     if (!parsed) {
+        out.error =
+            tr("Die Datei „%1“ ist keine gültige Tabellendatei: %2.").arg(QDir::toNativeSeparators(path), problem);
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+bool take(Table &table, ReadFile &&file, QString *error)
+{
+    if (!file.ok) {
         if (error)
-            *error =
-                tr("Die Datei „%1“ ist keine gültige Tabellendatei: %2.").arg(QDir::toNativeSeparators(path), problem);
+            *error = file.error;
         return false;
     }
-    if (!apply(table, std::move(packet), &problem)) {
+    QString problem;
+    if (!apply(table, std::move(file.packet), &problem)) {
         if (error)
-            *error = tr("Die Datei „%1“ passt nicht zur Tabelle: %2.").arg(QDir::toNativeSeparators(path), problem);
+            *error =
+                tr("Die Datei „%1“ passt nicht zur Tabelle: %2.").arg(QDir::toNativeSeparators(file.path), problem);
         return false;
     }
     return true;
+}
+
+bool readFile(Table &table, const QString &path, QString *error)
+{
+    return take(table, read(path), error);
 }
 
 bool writeBytes(const QByteArray &bytes, const QString &path, QString *error)
@@ -153,12 +172,21 @@ bool close(Table &table, QString *error)
 
 bool load(Table &table, QString *error)
 {
+    return load(table, ReadFile(), error);
+}
+
+bool load(Table &table, ReadFile &&file, QString *error)
+{
     // a missing file is written first (empty), so it reads back as an empty table
     if (!table.isActive() && !QFileInfo::exists(table.fileName()))
         table.open();
     if (!close(table, error))
         return false;
-    if (!readFile(table, table.fileName(), error)) {
+    // what was read is stale when the file was replaced since (closing may
+    // have written it)
+    const bool current =
+        file.path == table.fileName() && file.stamp.exists && file.stamp == FileStamp::of(table.fileName());
+    if (!(current ? take(table, std::move(file), error) : readFile(table, table.fileName(), error))) {
         table.closeWithoutSaving();
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDigest.h"
 #include "core/Table.h"
 
 #include <QByteArray>
@@ -50,6 +51,22 @@ bool apply(Table &table, DataPacket &&packet, QString *problem);
 QByteArray serialize(const Table &table);
 bool write(const Table &table, QIODevice &device, QString *error);
 
+// A table file read and parsed but not yet in a table. Reading touches no
+// table, so it may run on another thread while the program starts; taking it
+// into the table happens on the table's own thread.
+struct ReadFile
+{
+    QString path;
+    bool ok = false;
+    QString error; // German, names the file
+    DataPacket packet;
+    FileStamp stamp; // of the file the bytes came from
+    QByteArray digest; // FileDigest::ofBytes of those bytes, when asked for
+};
+ReadFile read(const QString &path, bool withDigest = false);
+// Puts what read() gave into the table (apply()); error as readFile() says it.
+bool take(Table &table, ReadFile &&file, QString *error);
+
 // File operations; every error text names the file.
 bool readFile(Table &table, const QString &path, QString *error);
 // Atomic: the old file stays whole when anything fails.
@@ -62,5 +79,8 @@ bool save(Table &table, QString *error);
 bool close(Table &table, QString *error);
 // closes (with that rule) and reads the file; on failure the table stays closed.
 bool load(Table &table, QString *error);
+// The same with the file already read (read()): taken when the table is
+// closed and its file is still the one read, else the file is read anew.
+bool load(Table &table, ReadFile &&file, QString *error);
 
 } // namespace Datapacket

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,20 +267,47 @@ void TDataModule1::defineClasses()
     DataSetBeitragsklassen->open();
 }
 
+void TDataModule1::startReading()
+{
+    const Table *tables[] = {ClientDataSet1, ClientDataSet5, ClientDataBetrag2};
+    for (size_t i = 0; i < m_reading.size(); ++i) {
+        if (m_reading[i].valid())
+            continue;
+        // the reader touches no table: only the path goes to the other thread
+        try {
+            m_reading[i] = std::async(std::launch::async, &Datapacket::read, tables[i]->fileName(), true);
+        } catch (const std::system_error &) {
+            // no thread to be had: DatenLaden() reads it itself
+        }
+    }
+}
+
 bool TDataModule1::DatenLaden(QString *error)
 {
+    startReading();
     // one broken file must not keep the others from being read (an unread
     // table stays closed and is never written)
     QStringList messages;
-    for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2}) {
+    Table *tables[] = {ClientDataSet1, ClientDataSet5, ClientDataBetrag2};
+    for (size_t i = 0; i < m_reading.size(); ++i) {
+        Table *t = tables[i];
+        Datapacket::ReadFile read;
+        if (m_reading[i].valid())
+            read = m_reading[i].get();
+        const FirstLoad first{read.stamp, read.digest};
+        const bool wasRead = read.ok;
         QString message;
-        if (!Datapacket::load(*t, &message)) {
+        if (!Datapacket::load(*t, std::move(read), &message)) {
             messages << message;
             continue;
         }
+        // the file is still the one read ahead, so that is what was loaded
+        if (!m_loadedOnce && wasRead && first.stamp.exists && first.stamp == FileStamp::of(t->fileName()))
+            m_firstLoad[i] = first;
         if (t == ClientDataSet1)
             NummernListeAufbauen();
     }
+    m_loadedOnce = true;
     if (error)
         *error = messages.join(QLatin1Char('\n'));
     return messages.isEmpty();

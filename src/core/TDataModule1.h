@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/Datapacket.h"
+#include "core/FileDigest.h"
 #include "core/TIntList.h"
 #include "core/Table.h"
 
 #include <QObject>
 #include <QString>
+
+#include <array>
+#include <future>
 
 class SettingsStore;
 
@@ -44,8 +49,20 @@ public:
 
     // Loads members, bookings and payments; a table that cannot be read stays
     // closed (never written) and the others are still loaded. The messages of
-    // all failures, one a line.
+    // all failures, one a line. The three files are read side by side.
     bool DatenLaden(QString *error);
+    // Starts reading the three files in the background, so DatenLaden() finds
+    // them read (a file replaced meanwhile is read again there).
+    void startReading();
+    // The file DatenLaden() first took for members (0), bookings (1) or
+    // payments (2): which file it was and the digest of its bytes; an empty
+    // digest when that table was not loaded from a file.
+    struct FirstLoad
+    {
+        FileStamp stamp;
+        QByteArray digest;
+    };
+    const FirstLoad &firstLoad(int table) const { return m_firstLoad[size_t(table)]; }
     // Writes members, bookings and payments; every table is tried, every failure named (one a line).
     bool DatenSpeichern(QString *error);
     // Creates the four working tables empty, writes their files and stores the
@@ -80,4 +97,7 @@ private:
     QString path(const char *file) const;
 
     QString m_folder;
+    std::array<std::future<Datapacket::ReadFile>, 3> m_reading;
+    std::array<FirstLoad, 3> m_firstLoad;
+    bool m_loadedOnce = false;
 };

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHashFunctions>
 #include <QSaveFile>
 
 #include <memory>
@@ -209,27 +208,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return out.open(QIODevice::WriteOnly) && FileErrors::writeAll(out, bytes) && out.commit();
 }
 
-// Only tells whether a file changed during the run, so a fast hash serves
-// (SHA-256 took half of the start-up with a large club); the size goes in too.
-QByteArray digestOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const qint64 size = file.size();
-    QByteArray read;
-    const uchar *data = size > 0 ? file.map(0, size) : nullptr;
-    if (size > 0 && !data) {
-        read = file.readAll();
-        data = reinterpret_cast<const uchar *>(read.constData());
-    }
-    const size_t bytes = data ? size_t(size) : 0;
-    QByteArray out = QByteArray::number(size);
-    for (const quint64 seed : {quint64(0x9e3779b97f4a7c15ull), quint64(0x2545f4914f6cdd1dull)})
-        out += ':' + QByteArray::number(quint64(qHashBits(data, bytes, size_t(seed))));
-    return out;
-}
-
 bool holdsRecords(const QString &path)
 {
     QFile file(path);
@@ -376,9 +354,40 @@ TableState tableState(const QString &dataFolder)
 {
     TableState state;
     const QStringList names = fileNames();
-    for (int i = 0; i < 4; ++i)
-        state.digests.push_back(digestOf(QDir(dataFolder).filePath(names[i])));
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QDir(dataFolder).filePath(names[i]);
+        state.stamps.push_back(FileStamp::of(path));
+        state.digests.push_back(FileDigest::ofFile(path));
+        state.pending.push_back(false);
+    }
     return state;
+}
+
+TableState stateAtStart(const QString &dataFolder)
+{
+    TableState state;
+    const QStringList names = fileNames();
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QDir(dataFolder).filePath(names[i]);
+        const FileStamp stamp = FileStamp::of(path);
+        // members, bookings, payments: their load reads the bytes
+        const bool later = i < 3 && stamp.exists;
+        state.stamps.push_back(stamp);
+        state.digests.push_back(later ? QByteArray() : FileDigest::ofFile(path));
+        state.pending.push_back(later);
+    }
+    return state;
+}
+
+void takeFirstLoads(TableState &state, const TDataModule1 &dm)
+{
+    for (size_t i = 0; i < 3 && i < state.pending.size(); ++i) {
+        const TDataModule1::FirstLoad &first = dm.firstLoad(int(i));
+        if (state.pending[i] && !first.digest.isEmpty() && first.stamp == state.stamps[i]) {
+            state.digests[i] = first.digest;
+            state.pending[i] = false;
+        }
+    }
 }
 
 bool changedSince(const TableState &before, const QString &dataFolder)
@@ -386,6 +395,12 @@ bool changedSince(const TableState &before, const QString &dataFolder)
     const TableState now = tableState(dataFolder);
     const QStringList names = fileNames();
     for (size_t i = 0; i < now.digests.size() && i < before.digests.size(); ++i) {
+        if (i < before.pending.size() && before.pending[i]) {
+            // never read: only its stamp can say it is the same file
+            if (now.stamps[i] != before.stamps[i])
+                return true;
+            continue;
+        }
         if (now.digests[i] == before.digests[i])
             continue;
         if (!before.digests[i].isEmpty() || holdsRecords(QDir(dataFolder).filePath(names[int(i)])))

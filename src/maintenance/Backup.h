@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileDigest.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -63,10 +65,21 @@ bool restore(TDataModule1 &dm, SettingsStore &settings, const QString &folder, Q
 struct TableState
 {
     std::vector<QByteArray> digests; // one per table file; empty when the file is missing
+    // A digest still to come from the first load of the table, which reads
+    // the bytes anyway (takeFirstLoads()); until then the file's stamp tells.
+    std::vector<bool> pending;
+    std::vector<FileStamp> stamps;
 };
 TableState tableState(const QString &dataFolder);
+// The state at start without reading the large tables twice: their digests
+// are left pending for takeFirstLoads().
+TableState stateAtStart(const QString &dataFolder);
+// Fills in the pending digests from the data module's first load, for each
+// file that was still the one stamped at start.
+void takeFirstLoads(TableState &state, const TDataModule1 &dm);
 // A table file that differs from before; a file that was missing counts only
-// when it now holds records (a new empty table is no data).
+// when it now holds records (a new empty table is no data). A file whose
+// digest is still pending counts when it is no longer the file stamped.
 bool changedSince(const TableState &before, const QString &dataFolder);
 
 // The backup at the end of a run that changed data: the tables and the

@@ -61,7 +61,9 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     if (!mainForm->dataFolderError().isEmpty())
         return;
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
-    startTables = Backup::tableState(dm->dataFolder());
+    startTables = Backup::stateAtStart(dm->dataFolder());
+    // the large tables are read while the windows are made
+    dm->startReading();
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
     bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
@@ -215,6 +217,7 @@ bool Program::finish(QString *error)
     QStringList messages;
     if (!closed)
         messages << message;
+    Backup::takeFirstLoads(startTables, *dm);
     if (Backup::changedSince(startTables, dm->dataFolder()) &&
         !Backup::automatic(*dm, settings, settings.anzahlSicherungen(), nullptr, &message))
         messages << message;

@@ -294,3 +294,39 @@ TEST(DataModule, LegacyMemberRecordHasTheOlderTwentyNineFields)
     EXPECT_EQ(names.last(), QStringLiteral("BeitragAktuellBezahlt"));
     EXPECT_EQ(TDataModule1::legacyMemberFields()[27].type, FieldType::Integer); // Jubilaeum
 }
+
+TEST(DataModule, AFileReadAheadIsTakenOnlyWhileItIsStillTheTablesFile)
+{
+    QTemporaryDir dir;
+    QString error;
+    {
+        TDataModule1 dm(dir.path());
+        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+        addMember(dm, 1);
+        ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+    }
+    TDataModule1 dm(dir.path());
+    Table &members = *dm.ClientDataSet1;
+    Datapacket::ReadFile ahead = Datapacket::read(members.fileName(), true);
+    ASSERT_TRUE(ahead.ok) << ahead.error.toStdString();
+    EXPECT_EQ(ahead.digest, FileDigest::ofFile(members.fileName()));
+    {
+        // another program (or a conversion at start) replaces the file meanwhile
+        TDataModule1 other(dir.path());
+        ASSERT_TRUE(other.DatenLaden(&error)) << error.toStdString();
+        addMember(other, 2);
+        addMember(other, 3);
+        ASSERT_TRUE(other.DatenSpeichern(&error)) << error.toStdString();
+    }
+    ASSERT_TRUE(Datapacket::load(members, std::move(ahead), &error)) << error.toStdString();
+    EXPECT_EQ(members.recordCount(), 3);
+
+    // read ahead in the background and unchanged: taken, and its digest kept
+    TDataModule1 again(dir.path());
+    again.startReading();
+    ASSERT_TRUE(again.DatenLaden(&error)) << error.toStdString();
+    EXPECT_EQ(again.ClientDataSet1->recordCount(), 3);
+    EXPECT_EQ(again.Nummern.Find(3), 2);
+    EXPECT_EQ(again.firstLoad(0).digest, FileDigest::ofFile(again.ClientDataSet1->fileName()));
+    EXPECT_EQ(again.firstLoad(0).stamp, FileStamp::of(again.ClientDataSet1->fileName()));
+}

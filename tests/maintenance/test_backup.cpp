@@ -434,6 +434,40 @@ TEST_F(BackupTest, ARunLeavesAnAutomaticBackupOnlyWhenItChangedTheTablesAndKeeps
     EXPECT_EQ(dm().members()->storedRowCount(), 2);
 }
 
+TEST_F(BackupTest, AStartTakesTheDigestsOfTheLargeTablesFromTheirFirstLoad)
+{
+    const QString folder = dm().dataFolder();
+    QString error;
+    fill(*dm().members(), 3);
+    ASSERT_TRUE(dm().DatenSpeichern(&error)) << error.toStdString();
+    ASSERT_TRUE(Datapacket::save(*dm().classes(), &error)) << error.toStdString();
+
+    // a run as the program makes it: state, reading ahead, load, the minute's
+    // save writing the same bytes into a new file
+    TDataModule1 run(folder);
+    const Backup::TableState stamped = Backup::stateAtStart(folder);
+    run.startReading();
+    ASSERT_TRUE(run.DatenLaden(&error)) << error.toStdString();
+    ASSERT_TRUE(run.DatenSpeichern(&error)) << error.toStdString();
+    Backup::TableState start = stamped;
+    Backup::takeFirstLoads(start, run);
+    EXPECT_FALSE(Backup::changedSince(start, folder));
+    // without the load's digests only the stamps tell, and the files are new ones
+    EXPECT_TRUE(Backup::changedSince(stamped, folder));
+    fill(*run.bookings(), 1);
+    ASSERT_TRUE(run.DatenSpeichern(&error)) << error.toStdString();
+    EXPECT_TRUE(Backup::changedSince(start, folder));
+
+    // a file replaced between the start and the load (a conversion) counts as changed
+    TDataModule1 converted(folder);
+    start = Backup::stateAtStart(folder);
+    fill(*dm().members(), 5);
+    ASSERT_TRUE(Datapacket::save(*dm().members(), &error)) << error.toStdString();
+    ASSERT_TRUE(converted.DatenLaden(&error)) << error.toStdString();
+    Backup::takeFirstLoads(start, converted);
+    EXPECT_TRUE(Backup::changedSince(start, folder));
+}
+
 // --- the windows in the running program ---------------------------------------
 
 namespace {
