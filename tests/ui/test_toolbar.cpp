@@ -133,9 +133,13 @@ TEST_F(ToolBarTest, CaptionsFollowTheWidthAndNoButtonFallsIntoTheOverflowMenu)
     auto p = initialisedStart(settings);
     QToolBar *tools = bar(*p);
     ASSERT_TRUE(tools);
-    p->mainForm->resize(728, 500);
+    // as the window first opens
     settle();
-    ASSERT_EQ(p->mainForm->width(), 728);
+    EXPECT_EQ(p->mainForm->width(), 728);
+    EXPECT_FALSE(overflowShown(tools));
+    for (const char *key : kMostNeeded) {
+        EXPECT_TRUE(onTheBar(tools, tool(tools, key))) << key;
+    }
 
     int captions = -1;
     for (int width : {728, 900, 1100, 1300, 1500, 1800, 2200, 2600, 3000, 3400}) {
