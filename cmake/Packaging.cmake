@@ -17,7 +17,18 @@ endif()
 
 install(FILES ${GILDORA_DIST_DIR}/gildora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${GILDORA_DIST_DIR}/gildora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${GILDORA_DIST_DIR}/gildora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# with a project page (GILDORA_HOMEPAGE) the metadata and the package name it
+if(GILDORA_HOMEPAGE)
+  file(READ ${GILDORA_DIST_DIR}/gildora.metainfo.xml GILDORA_METAINFO)
+  string(REPLACE "&" "&amp;" GILDORA_HOMEPAGE_XML "${GILDORA_HOMEPAGE}")
+  string(REPLACE "  <launchable " "  <url type=\"homepage\">${GILDORA_HOMEPAGE_XML}</url>\n  <launchable "
+         GILDORA_METAINFO "${GILDORA_METAINFO}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dist/gildora.metainfo.xml CONTENT "${GILDORA_METAINFO}" @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/dist/gildora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${GILDORA_HOMEPAGE})
+else()
+  install(FILES ${GILDORA_DIST_DIR}/gildora.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
 
 # Debian wants manual pages and the changelog compressed, reproducibly (-n: no
 # time stamp or name inside).
@@ -60,17 +71,18 @@ Access files. All its texts are German.
 gildora-cli does the same tasks without windows.")
 # The libraries the programs link to come from dpkg-shlibdeps. What Qt loads at
 # run time: the platform plugins (offscreen and xcb) ship in libqt6gui6, which
-# the programs link; the fonts the printed forms are measured with are added by
-# hand, Qt's German dialog texts and xdg-open (handbook, saved files) recommended.
+# the programs link; the fonts the printed forms are measured with and the icon
+# theme of the tool bar are added by hand, Qt's German dialog texts and xdg-open
+# (handbook, saved files) recommended.
 find_program(GILDORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(GILDORA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fontconfig")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fontconfig, adwaita-icon-theme")
 else()
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), "
       "libqt6printsupport6 (>= 6.4), libcurl4, libgsf-1-114, libfreexl1, libmdb3, "
-      "fonts-liberation, fontconfig")
+      "fonts-liberation, fontconfig, adwaita-icon-theme")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 include(CPack)

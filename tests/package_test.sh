@@ -32,7 +32,7 @@ deb=$1
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libcurl4 libgsf-1-114 libfreexl1 \
-    libmdb3 fonts-liberation; do
+    libmdb3 fonts-liberation adwaita-icon-theme; do
     printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends ohne $package"
 done
 

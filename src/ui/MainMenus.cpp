@@ -5,18 +5,16 @@
 #include "core/Prompts.h"
 #include "core/TDataModule1.h"
 #include "core/Table.h"
+#include "ui/Icons.h"
 #include "ui/Manual.h"
+#include "ui/ProjectPage.h"
+#include "ui/ToolBarFit.h"
 
 #include <QAction>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
-
-namespace {
-
-const char kProductPage[] = "https://www.gildora.de/";
-
-} // namespace
 
 QAction *TMainForm::addEntry(QMenu *menu, const QString &text, void (TMainForm::*handler)())
 {
@@ -97,7 +95,7 @@ void TMainForm::buildToolBar()
 {
     QToolBar *bar = addToolBar(QStringLiteral("Werkzeuge"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setMovable(false);
     struct Button
     {
@@ -105,48 +103,61 @@ void TMainForm::buildToolBar()
         const char *hint;
         const char *menu;
         const char *entry;
+        const char *icon; // in the program's icon theme
+        int drop; // when the bar is too narrow, the captions go in this order, 1 first
     };
     // a null caption is a divider
     const Button buttons[] = {
-        {"Neu", "Neues Mitglied anlegen", "Mitglieder", "Neu"},
-        {"Bearbeiten", "Mitglieder bearbeiten", "Mitglieder", "Bearbeiten"},
-        {"Auswerten / Suchen / Filtern", "Mitglieder auswerten / suchen", "Mitglieder", "Auswerten / Suchen / Filtern"},
-        {"Sammellöschen", "Sammellöschen", "Mitglieder", "Sammellöschen"},
-        {"Geburtstage und Jubiläen anzeigen", "Jubiläen anzeigen", "Mitglieder", "Geburtstage und Jubiläen anzeigen"},
-        {"Beitragssäumige anzeigen", "Beitragssäumige anzeigen", "Mitglieder", "Beitragssäumige anzeigen"},
-        {"Mitgliedslisten", "Mitgliedslisten drucken", "Drucken", "Mitgliedslisten"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"Neu", "Neue Buchung erstellen", "Buchungen", "Neu"},
-        {"Bearbeiten", "Buchungen bearbeiten", "Buchungen", "Bearbeiten"},
-        {"Auswerten", "Buchungen auswerten", "Buchungen", "Auswerten"},
-        {"Buchungsdaten", "Buchungsdaten drucken", "Drucken", "Buchungsdaten"},
-        {"Jahresabschluss", "Jahresabschluss drucken", "Drucken", "Jahresabschluss"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"Spalten anpassen (Mitglieder)", "Spalten anpassen", "Programm", "Spalten anpassen (Mitglieder)"},
-        {"Daten importieren", "Daten importieren", "Programm", "Daten importieren"},
-        {"Daten exportieren", "Daten exportieren", "Programm", "Daten exportieren"},
-        {"Beenden", "Beenden", "Programm", "Beenden"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"Brief verfassen", "Brief erstellen", "E-Mail und Textverarbeitung", "Brief verfassen"},
-        {"Serienbrief erstellen", "Serienbrief erstellen", "E-Mail und Textverarbeitung", "Serienbrief erstellen"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"Hilfe aufrufen", "Hilfe aufrufen", "Hilfe", "Hilfe aufrufen"},
-        {"Gildora im Internet", "Gildora im Internet", "Hilfe", "Gildora im Internet"},
+        {"Neu", "Neues Mitglied anlegen", "Mitglieder", "Neu", "contact-new", 20},
+        {"Bearbeiten", "Mitglieder bearbeiten", "Mitglieder", "Bearbeiten", "user-info", 19},
+        {"Auswerten / Suchen / Filtern", "Mitglieder auswerten / suchen", "Mitglieder", "Auswerten / Suchen / Filtern",
+         "edit-find", 16},
+        {"Sammellöschen", "Sammellöschen", "Mitglieder", "Sammellöschen", "edit-delete", 13},
+        {"Geburtstage und Jubiläen anzeigen", "Jubiläen anzeigen", "Mitglieder", "Geburtstage und Jubiläen anzeigen",
+         "x-office-calendar", 11},
+        {"Beitragssäumige anzeigen", "Beitragssäumige anzeigen", "Mitglieder", "Beitragssäumige anzeigen",
+         "appointment-missed", 12},
+        {"Mitgliedslisten", "Mitgliedslisten drucken", "Drucken", "Mitgliedslisten", "document-print", 15},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+        {"Neu", "Neue Buchung erstellen", "Buchungen", "Neu", "document-new", 18},
+        {"Bearbeiten", "Buchungen bearbeiten", "Buchungen", "Bearbeiten", "accessories-text-editor", 17},
+        {"Auswerten", "Buchungen auswerten", "Buchungen", "Auswerten", "edit-find-replace", 10},
+        {"Buchungsdaten", "Buchungsdaten drucken", "Drucken", "Buchungsdaten", "document-print-preview", 9},
+        {"Jahresabschluss", "Jahresabschluss drucken", "Drucken", "Jahresabschluss", "accessories-calculator", 8},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+        {"Spalten anpassen (Mitglieder)", "Spalten anpassen", "Programm", "Spalten anpassen (Mitglieder)",
+         "preferences-system", 6},
+        {"Daten importieren", "Daten importieren", "Programm", "Daten importieren", "document-open", 5},
+        {"Daten exportieren", "Daten exportieren", "Programm", "Daten exportieren", "document-save-as", 4},
+        {"Beenden", "Beenden", "Programm", "Beenden", "application-exit", 7},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+        {"Brief verfassen", "Brief erstellen", "E-Mail und Textverarbeitung", "Brief verfassen", "insert-text", 3},
+        {"Serienbrief erstellen", "Serienbrief erstellen", "E-Mail und Textverarbeitung", "Serienbrief erstellen",
+         "emblem-documents", 2},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+        {"Hilfe aufrufen", "Hilfe aufrufen", "Hilfe", "Hilfe aufrufen", "help-browser", 14},
+        {"Gildora im Internet", "Gildora im Internet", "Hilfe", "Gildora im Internet", "web-browser", 1},
     };
+    QMap<int, QAction *> dropOrder;
     for (const Button &b : buttons) {
         if (!b.caption) {
             bar->addSeparator();
             continue;
         }
         QAction *target = action(QString::fromUtf8(b.menu), QString::fromUtf8(b.entry));
-        QAction *a = bar->addAction(QString::fromUtf8(b.caption));
+        const QIcon icon = Icons::theme(b.icon);
+        target->setIcon(icon);
+        QAction *a = bar->addAction(icon, QString::fromUtf8(b.caption));
         a->setToolTip(QString::fromUtf8(b.hint));
+        a->setStatusTip(QString::fromUtf8(b.hint));
         a->setObjectName(QStringLiteral("Werkzeug/") + QString::fromUtf8(b.menu) + QLatin1Char('/') +
                          QString::fromUtf8(b.entry));
         a->setEnabled(target->isEnabled());
         connect(a, &QAction::triggered, target, &QAction::trigger);
         connect(target, &QAction::changed, a, [a, target]() { a->setEnabled(target->isEnabled()); });
+        dropOrder.insert(b.drop, a);
     }
+    new ToolBarFit(bar, dropOrder.values());
 }
 
 void TMainForm::attachMenus(const Actions &actions)
@@ -342,10 +353,7 @@ void TMainForm::onHilfeAufrufen()
 
 void TMainForm::onGildoraImInternet()
 {
-    if (!m_prompts.openWithDesktop(QString::fromLatin1(kProductPage)))
-        m_prompts.error(
-            QStringLiteral("Die Internetseite %1 konnte nicht geöffnet werden: Es ist kein Browser eingerichtet.")
-                .arg(QString::fromLatin1(kProductPage)));
+    openProjectPage(m_prompts, projectPage());
 }
 
 void TMainForm::onUmfrage()

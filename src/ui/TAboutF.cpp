@@ -50,5 +50,13 @@ QString TAboutF::noticesText()
         "\n\nFreeXL (https://www.gaia-gis.it/fossil/freexl/), Lesen von Excel-Arbeitsmappen, lizenziert unter der "
         "Mozilla Public License 1.1 (wahlweise GNU GPL 2.0 oder GNU LGPL 2.1)."
         "\n\nmdbtools (https://github.com/mdbtools/mdbtools), Lesen von Access-Datenbanken, lizenziert unter der "
-        "GNU Lesser General Public License, Version 2 oder später.");
+        "GNU Lesser General Public License, Version 2 oder später."
+        "\n\nSymbole: Adwaita-Symbolthema des GNOME-Projekts (https://gitlab.gnome.org/GNOME/adwaita-icon-theme, "
+        "Debian-Paket adwaita-icon-theme), unverändert, lizenziert wahlweise unter der GNU Lesser General Public "
+        "License, Version 3, oder Creative Commons Attribution-Share Alike 3.0 "
+        "(https://creativecommons.org/licenses/by-sa/3.0/). Die „Hand“ ist im Programm selbst gezeichnet."
+        "\n\nLiberation-Schriften (Liberation Sans, Liberation Sans Narrow, Liberation Serif; "
+        "https://github.com/liberationfonts, Debian-Paket fonts-liberation) für Druck und PDF, © Red Hat, Inc.; "
+        "Version 1 lizenziert unter der GNU General Public License, Version 2, mit der Ausnahme für Dokumente, "
+        "in die die Schrift eingebettet ist; Version 2 unter der SIL Open Font License 1.1.");
 }

@@ -9,6 +9,7 @@
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
+#include "ui/Icons.h"
 #include "ui/Manual.h"
 #include "ui/RecordBinder.h"
 
@@ -183,9 +184,11 @@ void TDatenEingebenF::buildAccountPage()
     m_amount = new QLabel(account);
     m_amount->setObjectName(QStringLiteral("LBetrag"));
     m_amount->setMinimumWidth(90);
-    m_bBeitragsklassen = new QPushButton(QStringLiteral("✋"), account);
+    m_bBeitragsklassen = new QPushButton(account);
+    m_bBeitragsklassen->setIcon(Icons::hand());
     m_bBeitragsklassen->setObjectName(QStringLiteral("BBeitragsklassen"));
     m_bBeitragsklassen->setToolTip(QStringLiteral("Beitragsklassen bearbeiten"));
+    m_bBeitragsklassen->setAccessibleName(QStringLiteral("Beitragsklassen bearbeiten"));
     m_bBeitragsklassen->setAutoDefault(false);
     connect(m_bBeitragsklassen, &QPushButton::clicked, this, &TDatenEingebenF::onBBeitragsklassenClicked);
     auto *classRow = new QHBoxLayout;

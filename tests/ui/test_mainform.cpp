@@ -10,6 +10,7 @@
 #include "members/MemberRules.h"
 #include "ui/DataGrid.h"
 #include "ui/Program.h"
+#include "ui/ProjectPage.h"
 #include "ui/TBeitragBuchenF.h"
 #include "ui/TBeitragsklassenF.h"
 #include "ui/TBeitragssaumF.h"
@@ -552,10 +553,10 @@ TEST_F(MainFormTest, HelpOpensTheManualBesideTheProgram)
     EXPECT_TRUE(prompts.errors.first().contains(QStringLiteral("kein Programm zum Anzeigen von PDF-Dateien")));
     prompts.desktopWorks = true;
 
+    // without a project page "Gildora im Internet" opens the handbook too
     prompts.opened.clear();
     p.mainForm->action(QStringLiteral("Hilfe"), QStringLiteral("Gildora im Internet"))->trigger();
-    ASSERT_EQ(prompts.opened.size(), 1);
-    EXPECT_TRUE(prompts.opened.first().startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(prompts.opened, QStringList{projectPage().isEmpty() ? manual : projectPage()});
 }
 
 // The help button of every window that has one opens the manual; none of them
