@@ -44,10 +44,8 @@ namespace FileDigest {
 QByteArray ofBytes(const char *data, qint64 size)
 {
     const size_t bytes = data && size > 0 ? size_t(size) : 0;
-    QByteArray out = QByteArray::number(size);
-    for (const quint64 seed : {quint64(0x9e3779b97f4a7c15ull), quint64(0x2545f4914f6cdd1dull)})
-        out += ':' + QByteArray::number(quint64(qHashBits(data, bytes, size_t(seed))));
-    return out;
+    // one 64-bit hash and the size: a change that keeps both is not to be feared
+    return QByteArray::number(size) + ':' + QByteArray::number(quint64(qHashBits(data, bytes, 0x9e3779b97f4a7c15ull)));
 }
 
 QByteArray ofFile(const QString &path)

@@ -31,8 +31,7 @@ TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
     definePayments();
     defineClasses();
     ClientDataSet4->setFields(postalCodeFields());
-    ClientDataSet4->setRows(builtInPostalCodes());
-    ClientDataSet4->setModified(false);
+    ClientDataSet4->open();
     // the paid column of the members reads the payments
     ClientDataSet1->dependOn(*ClientDataBetrag2);
 
@@ -45,6 +44,16 @@ TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
 }
 
 TDataModule1::~TDataModule1() = default;
+
+Table *TDataModule1::postalCodes() const
+{
+    if (!m_postalCodesFilled) {
+        m_postalCodesFilled = true;
+        ClientDataSet4->setRows(builtInPostalCodes());
+        ClientDataSet4->setModified(false);
+    }
+    return ClientDataSet4;
+}
 
 QString TDataModule1::defaultDataFolder()
 {
@@ -398,6 +407,9 @@ int TDataModule1::FreieNummer(int n)
 
 bool TDataModule1::closeAll(QString *error)
 {
+    // the directory is written when its file is missing, so it must be there then
+    if (!QFileInfo::exists(ClientDataSet4->fileName()))
+        postalCodes();
     QStringList messages;
     for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2, DataSetBeitragsklassen, ClientDataSet4,
                      ClientDataSet1Alt}) {

@@ -35,7 +35,7 @@ public:
     Table *ClientDataSet5; // bookings, "buchung23.xml"
     Table *ClientDataBetrag2; // paid periods, "betrag2.xml"
     Table *DataSetBeitragsklassen; // contribution classes, "beitragsklassen.xml"
-    Table *ClientDataSet4; // postal codes, "plz.xml" (built in, never read back)
+    Table *ClientDataSet4; // postal codes, "plz.xml" (built in, never read back; filled by postalCodes())
     Table *ClientDataSet1Alt; // members of the previous data version, "mitglieder18.xml"
 
     // The same tables by what they hold.
@@ -43,7 +43,8 @@ public:
     Table *bookings() const { return ClientDataSet5; }
     Table *payments() const { return ClientDataBetrag2; }
     Table *classes() const { return DataSetBeitragsklassen; }
-    Table *postalCodes() const { return ClientDataSet4; }
+    // Filled on first use: building the directory took a tenth of the start.
+    Table *postalCodes() const;
 
     TIntList Nummern;
 
@@ -100,4 +101,5 @@ private:
     std::array<std::future<Datapacket::ReadFile>, 3> m_reading;
     std::array<FirstLoad, 3> m_firstLoad;
     bool m_loadedOnce = false;
+    mutable bool m_postalCodesFilled = false;
 };

@@ -69,75 +69,105 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
     bookingRules->attach();
 
-    buchungskonten = new TBuchungskontenF(settings, prompts, owner);
+    // made now: the start restores their grids' widths or their mode, and
+    // the class window writes its table when it is made
     buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, owner);
-    betragLoeschen = new TBetragLoeschenF(*dm->payments(), prompts, owner);
-    datenEingeben = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
     beitragssaum = new TBeitragssaumF(*dm, settings, columns, prompts, owner);
-    zellenZeigen = new TZellenZeigenF(settings, columns, prompts, owner);
     beitragsklassen = new TBeitragsklassenF(*dm, prompts, owner);
-    bestandskonten = new TBestandskontenF(*dm, settings, prompts, *bookingRules, owner);
-    kontosaldo = new TkontosaldoF(settings, owner);
-    buchungAbschluss = new TBuchungAbschlF(*dm, settings, prompts, *bookingRules, owner);
-    umfrage = new TUmfrageF(prompts, owner);
-    dtaus = new TdtausF(*dm, settings, prompts, owner);
     mitgliederAuswerten = new TMitgliederAuswertenF(*dm, columns, prompts, owner);
     jubi = new TJubiF(*dm, columns, prompts, owner);
     austritte = new TAustritteF(*dm, columns, prompts, owner);
     sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
-    statistik = new TStatistikF(*dm, owner);
-    exportF = new TExportF(*dm, columns, prompts, owner);
-    mitgliederExportieren = new TMitgliederExportierenF(*dm, columns, prompts, owner);
-    buchungsexport = new TBuchungsexportF(*dm, prompts, owner);
-    druckerDialog = new TDruckerDialogF(*dm, settings, prompts, columns, owner);
-    etikettendruck = new TEtikettendruckF(*dm, settings, prompts, owner);
     buchungenAuswerten = new TBuchungenAuswertenF(*dm, settings, prompts, owner);
-    druckerDialog1 = new TDruckerDialogF1(*dm, settings, prompts, owner);
-    datenSichern = new TDatenSichernF(*dm, settings, prompts, owner);
-    zuruecksetzen = new TZuruecksetzenF(*dm, settings, prompts, owner);
-    emailNewsletter = new TEMailNewsletterF(*dm, settings, prompts, owner);
-    emailAbschluss = new TEMailAbschlussF(owner);
-    spenden = new TSpendenF(*dm, settings, prompts, owner);
-    textNeu = new TTextNeuF(prompts, owner);
-    textDruckerDialog = new TTextDruckerDialogF(*dm, prompts, textNeu);
-    wizzard = new TWizzardF(*dm, prompts, owner);
 
-    datenEingeben->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
-    datenEingeben->openClasses = [this]() { beitragsklassen->exec(); };
-    datenEingeben->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
-    beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
-    spenden->openBookingWindow = [this]() { buchung->exec(); };
-    textNeu->printFormLetters = [this](const QTextDocument &letter, bool onlyFirst) {
-        textDruckerDialog->openFor(letter, onlyFirst);
+    buchungskonten.setMaker([this, owner]() { return new TBuchungskontenF(settings, prompts, owner); });
+    betragLoeschen.setMaker([this, owner]() { return new TBetragLoeschenF(*dm->payments(), prompts, owner); });
+    datenEingeben.setMaker([this, owner]() {
+        auto *w = new TDatenEingebenF(*dm, settings, prompts, columns, owner);
+        w->bookContribution = [this](const QString &entry) { beitragBuchen->openFor(entry); };
+        w->openClasses = [this]() { beitragsklassen->exec(); };
+        w->deletePayments = [this](int id) { betragLoeschen->openForMember(id); };
+        return w;
+    });
+    zellenZeigen.setMaker([this, owner]() { return new TZellenZeigenF(settings, columns, prompts, owner); });
+    bestandskonten.setMaker(
+        [this, owner]() { return new TBestandskontenF(*dm, settings, prompts, *bookingRules, owner); });
+    kontosaldo.setMaker([this, owner]() { return new TkontosaldoF(settings, owner); });
+    buchungAbschluss.setMaker(
+        [this, owner]() { return new TBuchungAbschlF(*dm, settings, prompts, *bookingRules, owner); });
+    umfrage.setMaker([this, owner]() { return new TUmfrageF(prompts, owner); });
+    dtaus.setMaker([this, owner]() {
+        auto *w = new TdtausF(*dm, settings, prompts, owner);
+        w->setPrintList([this]() { druckerDialog->printDebitList(); });
+        return w;
+    });
+    statistik.setMaker([this, owner]() { return new TStatistikF(*dm, owner); });
+    exportF.setMaker([this, owner]() { return new TExportF(*dm, columns, prompts, owner); });
+    mitgliederExportieren.setMaker(
+        [this, owner]() { return new TMitgliederExportierenF(*dm, columns, prompts, owner); });
+    buchungsexport.setMaker([this, owner]() { return new TBuchungsexportF(*dm, prompts, owner); });
+    previewBookings = [this, owner](const QStringList &fieldNames, const QString &title) {
+        TVorschauBuchungenF::open(*dm, prompts, fieldNames, title, owner);
     };
+    druckerDialog.setMaker([this, owner]() {
+        auto *w = new TDruckerDialogF(*dm, settings, prompts, columns, owner);
+        w->narrowMembers = [this]() { mitgliederAuswerten->exec(); };
+        w->previewBookings = previewBookings;
+        w->narrowBookings = [this]() { buchungenAuswerten->exec(); };
+        return w;
+    });
+    etikettendruck.setMaker([this, owner]() { return new TEtikettendruckF(*dm, settings, prompts, owner); });
+    druckerDialog1.setMaker([this, owner]() { return new TDruckerDialogF1(*dm, settings, prompts, owner); });
+    datenSichern.setMaker([this, owner]() {
+        auto *w = new TDatenSichernF(*dm, settings, prompts, owner);
+        w->restored = [this]() { mainForm->settingsRestored(); };
+        return w;
+    });
+    zuruecksetzen.setMaker([this, owner]() {
+        auto *w = new TZuruecksetzenF(*dm, settings, prompts, owner);
+        w->endProgram = [this]() {
+            closingWorkSkipped = true;
+            mainForm->endWithoutClosingWork();
+        };
+        return w;
+    });
+    emailNewsletter.setMaker([this, owner]() {
+        auto *w = new TEMailNewsletterF(*dm, settings, prompts, owner);
+        w->showSummary = [this](const QString &text) { emailAbschluss->showText(text); };
+        return w;
+    });
+    emailAbschluss.setMaker([owner]() { return new TEMailAbschlussF(owner); });
+    spenden.setMaker([this, owner]() {
+        auto *w = new TSpendenF(*dm, settings, prompts, owner);
+        w->openBookingWindow = [this]() { buchung->exec(); };
+        return w;
+    });
+    textNeu.setMaker([this, owner]() {
+        auto *w = new TTextNeuF(prompts, owner);
+        w->printFormLetters = [this](const QTextDocument &letter, bool onlyFirst) {
+            textDruckerDialog->openFor(letter, onlyFirst);
+        };
+        return w;
+    });
+    textDruckerDialog.setMaker([this]() { return new TTextDruckerDialogF(*dm, prompts, textNeu.get()); });
+    wizzard.setMaker([this, owner]() { return new TWizzardF(*dm, prompts, owner); });
+
+    beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
     buchung->openAccounts = [this]() { buchungskonten->exec(); };
     const auto printMembers = [this]() { druckerDialog->openMembers(); };
     mitgliederAuswerten->setPrint(printMembers);
     jubi->setPrint(printMembers);
     austritte->setPrint(printMembers);
     beitragssaum->setPrint(printMembers);
-    dtaus->setPrintList([this]() { druckerDialog->printDebitList(); });
-    druckerDialog->narrowMembers = [this]() { mitgliederAuswerten->exec(); };
     const auto editMember = [this]() { datenEingeben->exec(); };
     mitgliederAuswerten->openMember = editMember;
     mitgliederAuswerten->openBirthdays = [this]() { jubi->exec(); };
     jubi->openMember = editMember;
     austritte->openMember = editMember;
     sammelloeschen->openMember = editMember;
-    previewBookings = [this, owner](const QStringList &fieldNames, const QString &title) {
-        TVorschauBuchungenF::open(*dm, prompts, fieldNames, title, owner);
-    };
-    druckerDialog->previewBookings = previewBookings;
-    druckerDialog->narrowBookings = [this]() { buchungenAuswerten->exec(); };
     buchungenAuswerten->openBooking = [this]() { buchung->exec(); };
     buchungenAuswerten->printBookings = [this]() { druckerDialog->openBookings(); };
-    datenSichern->restored = [this]() { mainForm->settingsRestored(); };
-    zuruecksetzen->endProgram = [this]() {
-        closingWorkSkipped = true;
-        mainForm->endWithoutClosingWork();
-    };
-    emailNewsletter->showSummary = [this](const QString &text) { emailAbschluss->showText(text); };
     // the evaluation window is open already: the newsletter goes back to it
     mitgliederAuswerten->setMail([this]() { emailNewsletter->exec(); });
 

@@ -2,6 +2,7 @@
 
 #include "core/MemberColumns.h"
 #include "maintenance/Backup.h"
+#include "ui/LazyWindow.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,7 +53,9 @@ class TWizzardF;
 
 // The program's windows and data, created once in their fixed order: the
 // main window first (it fixes the data folder), the data module after the
-// windows that must not touch a table while they are made.
+// windows that must not touch a table while they are made. The windows the
+// start needs (those whose grids keep widths, whose state the start sets or
+// that write a file when made) are made at once, the others when first used.
 class Program
 {
 public:
@@ -75,44 +78,44 @@ public:
     std::unique_ptr<TDataModule1> dm;
     std::unique_ptr<MemberRules> rules;
     std::unique_ptr<BookingRules> bookingRules;
-    TBuchungskontenF *buchungskonten = nullptr;
+    LazyWindow<TBuchungskontenF> buchungskonten;
     TBuchungF *buchung = nullptr;
-    TBetragLoeschenF *betragLoeschen = nullptr;
-    TDatenEingebenF *datenEingeben = nullptr;
+    LazyWindow<TBetragLoeschenF> betragLoeschen;
+    LazyWindow<TDatenEingebenF> datenEingeben;
     TBeitragBuchenF *beitragBuchen = nullptr;
     TBeitragssaumF *beitragssaum = nullptr;
-    TZellenZeigenF *zellenZeigen = nullptr;
+    LazyWindow<TZellenZeigenF> zellenZeigen;
     TBeitragsklassenF *beitragsklassen = nullptr;
-    TBestandskontenF *bestandskonten = nullptr;
-    TkontosaldoF *kontosaldo = nullptr;
-    TBuchungAbschlF *buchungAbschluss = nullptr;
-    TUmfrageF *umfrage = nullptr;
-    TdtausF *dtaus = nullptr;
+    LazyWindow<TBestandskontenF> bestandskonten;
+    LazyWindow<TkontosaldoF> kontosaldo;
+    LazyWindow<TBuchungAbschlF> buchungAbschluss;
+    LazyWindow<TUmfrageF> umfrage;
+    LazyWindow<TdtausF> dtaus;
     TMitgliederAuswertenF *mitgliederAuswerten = nullptr;
     TJubiF *jubi = nullptr;
     TAustritteF *austritte = nullptr;
     TSammelloeschenF *sammelloeschen = nullptr;
-    TStatistikF *statistik = nullptr;
-    TExportF *exportF = nullptr;
-    TMitgliederExportierenF *mitgliederExportieren = nullptr;
-    TBuchungsexportF *buchungsexport = nullptr;
-    TDruckerDialogF *druckerDialog = nullptr;
-    TEtikettendruckF *etikettendruck = nullptr;
+    LazyWindow<TStatistikF> statistik;
+    LazyWindow<TExportF> exportF;
+    LazyWindow<TMitgliederExportierenF> mitgliederExportieren;
+    LazyWindow<TBuchungsexportF> buchungsexport;
+    LazyWindow<TDruckerDialogF> druckerDialog;
+    LazyWindow<TEtikettendruckF> etikettendruck;
     TBuchungenAuswertenF *buchungenAuswerten = nullptr;
-    TDruckerDialogF1 *druckerDialog1 = nullptr;
+    LazyWindow<TDruckerDialogF1> druckerDialog1;
     // The booking list of the booking table's current view: the chosen
     // booking fields (names as in the table) under the title.
     std::function<void(const QStringList &fieldNames, const QString &title)> previewBookings;
-    TDatenSichernF *datenSichern = nullptr;
-    TZuruecksetzenF *zuruecksetzen = nullptr;
+    LazyWindow<TDatenSichernF> datenSichern;
+    LazyWindow<TZuruecksetzenF> zuruecksetzen;
     // Set by a reset: the run ends without writing anything back.
     bool closingWorkSkipped = false;
     // The table files when the run began; a run that changed them leaves an automatic backup.
     Backup::TableState startTables;
-    TEMailNewsletterF *emailNewsletter = nullptr;
-    TEMailAbschlussF *emailAbschluss = nullptr;
-    TSpendenF *spenden = nullptr;
-    TTextNeuF *textNeu = nullptr;
-    TTextDruckerDialogF *textDruckerDialog = nullptr;
-    TWizzardF *wizzard = nullptr;
+    LazyWindow<TEMailNewsletterF> emailNewsletter;
+    LazyWindow<TEMailAbschlussF> emailAbschluss;
+    LazyWindow<TSpendenF> spenden;
+    LazyWindow<TTextNeuF> textNeu;
+    LazyWindow<TTextDruckerDialogF> textDruckerDialog;
+    LazyWindow<TWizzardF> wizzard;
 };

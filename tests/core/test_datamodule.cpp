@@ -250,8 +250,8 @@ TEST(DataModule, BuiltInPostalCodes)
     EXPECT_EQ(rows.front()[1].toText(), QStringLiteral("Dresden"));
     QTemporaryDir dir;
     TDataModule1 dm(dir.path());
-    EXPECT_TRUE(dm.ClientDataSet4->locate(QStringLiteral("PLZ"), {Value::text(QStringLiteral("80331"))}));
-    EXPECT_EQ(dm.ClientDataSet4->asString(u"Ort"), QString::fromUtf8("München"));
+    EXPECT_TRUE(dm.postalCodes()->locate(QStringLiteral("PLZ"), {Value::text(QStringLiteral("80331"))}));
+    EXPECT_EQ(dm.postalCodes()->asString(u"Ort"), QString::fromUtf8("München"));
 }
 
 TEST(DataModule, DataFolderIsCreatedOneLevelDeep)

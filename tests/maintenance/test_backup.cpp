@@ -409,7 +409,9 @@ TEST_F(BackupTest, ARunLeavesAnAutomaticBackupOnlyWhenItChangedTheTablesAndKeeps
     Backup::TableState start = Backup::tableState(folder);
     EXPECT_FALSE(Backup::changedSince(start, folder));
     // new empty tables are no data
-    EXPECT_FALSE(Backup::changedSince(Backup::TableState{{{}, {}, {}, {}}}, folder));
+    Backup::TableState missing;
+    missing.digests.resize(4);
+    EXPECT_FALSE(Backup::changedSince(missing, folder));
 
     for (int run = 1; run <= 4; ++run) {
         start = Backup::tableState(folder);
