@@ -43,13 +43,15 @@ void step(const char *name)
     if (!tell)
         return;
     static timespec first{};
-    timespec cpu{}, wall{};
+    timespec cpu{}, own{}, wall{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
     clock_gettime(CLOCK_MONOTONIC, &wall);
     if (first.tv_sec == 0 && first.tv_nsec == 0)
         first = wall;
     const auto ms = [](const timespec &t) { return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6; };
-    std::fprintf(stderr, "%8.1f ms CPU %8.1f ms on the clock  %s\n", ms(cpu), ms(wall) - ms(first), name);
+    std::fprintf(stderr, "%8.1f ms CPU (%6.1f ms of it this thread) %8.1f ms on the clock  %s\n", ms(cpu), ms(own),
+                 ms(wall) - ms(first), name);
 }
 
 } // namespace
