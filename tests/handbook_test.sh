@@ -57,4 +57,10 @@ if [ "$images" -lt "$wanted" ]; then
     echo "FEHLER: $images Bilder im PDF, $wanted im Handbuch" >&2
     exit 1
 fi
+# a picture the page end cuts shows on two pages
+cut=$(pdfimages -list "$pdf" | awk 'NR > 2 && $3 == "image" { print $11 }' | sort | uniq -d)
+if [ -n "$cut" ]; then
+    echo "FEHLER: Bilder über zwei Seiten (Objekte $(echo $cut))" >&2
+    exit 1
+fi
 echo "$pages Seiten, jedes der $(printf '%s\n' "$expected" | wc -l) Kapitel beginnt eine Seite, $images Bilder"
