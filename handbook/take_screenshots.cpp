@@ -287,10 +287,22 @@ bool takeAll(Program &program, Camera &camera, SilentPrompts &prompts)
     return camera.failures == 0 && prompts.errors == 0;
 }
 
+QtMessageHandler qtMessages = nullptr;
+
+// Windows shown without a window manager: the offscreen platform says so for
+// every window with a size limit, which tells nothing here.
+void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(u"This plugin does not support"))
+        return;
+    qtMessages(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qtMessages = qInstallMessageHandler(quietOffscreen);
     // never the user's data, never a window on the screen, the same pictures on every machine
     QTemporaryDir home;
     if (!home.isValid()) {
