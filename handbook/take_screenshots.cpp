@@ -12,6 +12,7 @@
 #include "ui/Program.h"
 #include "ui/TBeitragBuchenF.h"
 #include "ui/TBeitragsklassenF.h"
+#include "ui/TBeitragssaumF.h"
 #include "ui/TBuchungF.h"
 #include "ui/TBuchungskontenF.h"
 #include "ui/TDatenEingebenF.h"
@@ -21,6 +22,7 @@
 #include "ui/TEtikettendruckF.h"
 #include "ui/TExportF.h"
 #include "ui/TMainForm.h"
+#include "ui/TMitgliederAuswertenF.h"
 #include "ui/TSpendenF.h"
 #include "ui/TTextNeuF.h"
 #include "ui/TWizzardF.h"
@@ -209,6 +211,19 @@ bool takeAll(Program &program, Camera &camera, SilentPrompts &prompts)
     settle();
 
     camera.modal(QStringLiteral("mitglied"), [&]() { program.datenEingeben->exec(); });
+    camera.modal(
+        QStringLiteral("auswerten"), [&]() { program.mitgliederAuswerten->exec(); },
+        [](QWidget *window) {
+            auto *field = child<QComboBox>(window, "ComboBox1");
+            auto *value = child<QLineEdit>(window, "Edit1");
+            auto *show = child<QPushButton>(window, "BAnzeigen");
+            if (!field || !value || !show)
+                return;
+            field->setCurrentText(QStringLiteral("Ort"));
+            value->setText(QStringLiteral("Köln"));
+            show->click();
+        });
+    camera.modal(QStringLiteral("beitragssaeumige"), [&]() { program.beitragssaum->exec(); });
     camera.modal(QStringLiteral("beitragsklassen"), [&]() { program.beitragsklassen->exec(); });
     camera.modal(QStringLiteral("beitrag_buchen"), [&]() { program.beitragBuchen->openFor(); });
     camera.modal(QStringLiteral("buchungskonten"), [&]() { program.buchungskonten->exec(); });

@@ -12,15 +12,16 @@
 // a window rather than an empty or single-coloured area.
 namespace {
 
-const char *const kWindows[] = {"hauptfenster",    "hauptfenster_buchungen",
-                                "mitglied",        "beitragsklassen",
-                                "beitrag_buchen",  "buchungskonten",
-                                "buchung",         "sepa",
-                                "mitgliedsliste",  "druckvorschau",
-                                "etiketten",       "brief",
-                                "spendenquittung", "export",
-                                "import",          "import_zuordnung",
-                                "newsletter",      "sicherung"};
+const char *const kWindows[] = {"hauptfenster",     "hauptfenster_buchungen",
+                                "mitglied",         "auswerten",
+                                "beitragssaeumige", "beitragsklassen",
+                                "beitrag_buchen",   "buchungskonten",
+                                "buchung",          "sepa",
+                                "mitgliedsliste",   "druckvorschau",
+                                "etiketten",        "brief",
+                                "spendenquittung",  "export",
+                                "import",           "import_zuordnung",
+                                "newsletter",       "sicherung"};
 
 QSet<QString> referencedPictures()
 {
