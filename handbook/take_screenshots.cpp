@@ -46,6 +46,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -81,11 +82,17 @@ void settle()
     }
 }
 
+// Controls a picture needs that were not there: the picture would not show
+// what the handbook says, so the run fails.
+int missingControls = 0;
+
 template<typename T> T *child(QWidget *in, const char *name)
 {
     T *c = in->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
+    if (!c) {
         std::fprintf(stderr, "Fehler: %s hat kein %s\n", qUtf8Printable(in->objectName()), name);
+        ++missingControls;
+    }
     return c;
 }
 
@@ -299,7 +306,7 @@ bool takeAll(Program &program, Camera &camera, SilentPrompts &prompts)
             for (QLineEdit *folder : window->findChildren<QLineEdit *>())
                 folder->setText(QStringLiteral("/media/kassenwart/USB-STICK/Vereinsdaten"));
         });
-    return camera.failures == 0 && prompts.errors == 0;
+    return camera.failures == 0 && prompts.errors == 0 && missingControls == 0;
 }
 
 QtMessageHandler qtMessages = nullptr;
@@ -358,6 +365,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // a window that does not close again would hold up the build for ever
+    QTimer::singleShot(120000, []() {
+        std::fputs("gildora_screenshots: ein Fenster schließt sich nicht, abgebrochen\n", stderr);
+        std::_Exit(1);
+    });
     const FixedClock clock(DemoClub::now());
     Clock::setCurrent(&clock);
     QString error;
