@@ -50,5 +50,12 @@ format:
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The README's picture of the main window (docs/hauptfenster.png), taken like
+# the handbook's pictures by gildora_screenshots on its demo club.
+.PHONY: screenshots
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gildora_screenshots
+	$(BUILD)/gildora_screenshots $(BUILD)/screenshots --readme docs/hauptfenster.png
+
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz
