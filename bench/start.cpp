@@ -72,6 +72,16 @@ int main(int argc, char **argv)
     step("main window shown");
     QApplication::processEvents();
     step("events");
+    // the moment the window is up, for the measuring process (the end of a
+    // large process takes its time too, but no user waits for it)
+    if (const QByteArray at = qgetenv("GILDORA_SHOWN_AT"); !at.isEmpty()) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE *f = std::fopen(at.constData(), "w")) {
+            std::fprintf(f, "%.3f\n", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+            std::fclose(f);
+        }
+    }
     if (prompts.failed)
         _exit(1);
     std::printf("%d\n", program.dm ? program.dm->ClientDataSet1->recordCount() : -1);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+
 namespace {
 
 QString tr(const char *s)
@@ -19,6 +21,72 @@ QString fileError(const QString &path, const QString &reason)
 {
     return tr("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(path), reason);
 }
+
+// A large file's bytes in memory mapped for them at once, in large pages
+// where the system gives them: filled page by page, a fresh buffer costs as
+// much in page faults as the reading itself.
+class FileBytes
+{
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+    ~FileBytes() { release(); }
+
+    // false on a read error (the file's error says which)
+    bool read(QFile &file)
+    {
+        constexpr qint64 kLarge = 4 << 20;
+        constexpr size_t kPage = 2 << 20;
+        const qint64 size = file.size();
+        if (size >= kLarge) {
+            // one byte more than the file: a file grown meanwhile is noticed
+            m_capacity = (size_t(size) + 1 + kPage - 1) / kPage * kPage;
+            void *m = mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m != MAP_FAILED) {
+                m_data = static_cast<char *>(m);
+                madvise(m_data, m_capacity, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+                madvise(m_data, m_capacity, MADV_POPULATE_WRITE); // a hint: without it the pages come one by one
+#endif
+                qint64 got = 0;
+                while (got < qint64(m_capacity)) {
+                    const qint64 n = file.read(m_data + got, qint64(m_capacity) - got);
+                    if (n < 0)
+                        return false;
+                    if (n == 0)
+                        break;
+                    got += n;
+                }
+                if (got < qint64(m_capacity)) {
+                    m_size = got;
+                    return true;
+                }
+                release(); // grown past the room: the plain way
+                if (!file.seek(0))
+                    return false;
+            }
+        }
+        m_plain = file.readAll();
+        return file.error() == QFileDevice::NoError;
+    }
+    // valid while this lives
+    QByteArray bytes() const { return m_data ? QByteArray::fromRawData(m_data, m_size) : m_plain; }
+
+private:
+    void release()
+    {
+        if (m_data)
+            munmap(m_data, m_capacity);
+        m_data = nullptr;
+        m_size = 0;
+    }
+
+    char *m_data = nullptr;
+    size_t m_capacity = 0;
+    qsizetype m_size = 0;
+    QByteArray m_plain;
+};
 
 } // namespace
 
@@ -35,8 +103,10 @@ ReadFile read(const QString &path, bool withDigest)
         return out;
     }
     out.stamp = FileStamp::ofDescriptor(file.handle());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    FileBytes buffer;
+    const bool complete = buffer.read(file);
+    QByteArray bytes = buffer.bytes();
+    if (!complete) {
         out.error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
                         .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
         return out;

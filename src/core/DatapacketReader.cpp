@@ -874,6 +874,13 @@ private:
                         where = rowDataWhere;
                         continue;
                     }
+                    if (row == 0) {
+                        // room for the rows to come, from the first one's length: grown
+                        // step by step the columns would be copied again and again
+                        const qint64 first = std::max<qint64>(16, qint64(m_p - m_rowDataStart));
+                        const qint64 rest = qint64(m_end - m_p);
+                        m_store->reserve(int(std::min<qint64>(rest / first * 5 / 4 + 16, rest / 6 + 16)));
+                    }
                     if (!selfClosing)
                         depthUnknown = 1;
                 } else if (nameIs(name, "ROW")) {

@@ -5,7 +5,9 @@
 
 #include "TableFixture.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -102,5 +104,41 @@ TEST(DatapacketColumns, DatesAreWrittenAsYearMonthDayAcrossTheCalendar)
                 QByteArray::number(d.month()).rightJustified(2, '0') +
                 QByteArray::number(d.day()).rightJustified(2, '0');
         EXPECT_EQ(written[qsizetype(i)], "<ROW Tag=\"" + text + "\"/>");
+    }
+}
+
+TEST(DatapacketColumns, ALargeFileReadsBackWholeWhateverItsFirstRowIsLike)
+{
+    // Files past a few megabytes are read into their own mapped memory and
+    // their columns sized from the first row: a first row far longer or far
+    // shorter than the rest must change nothing.
+    QTemporaryDir dir;
+    for (const bool longFirst : {true, false}) {
+        SCOPED_TRACE(longFirst);
+        std::vector<Row> rows;
+        const int count = 60000;
+        for (int i = 0; i < count; ++i) {
+            const bool wide = (i == 0) == longFirst;
+            rows.push_back({Value::integer(i), Value::text(QString::fromUtf8("Jöhstadt %1").arg(i)),
+                            Value::date(QDate(2020, 1, 1).addDays(i % 900)), Value::boolean(i % 2 == 0),
+                            Value::money(qint64(i) * 12345),
+                            Value::text(QString(wide ? 250 : 3, QLatin1Char('y'))), Value()});
+        }
+        Table big;
+        big.setFields(mixedFields());
+        big.setRows(rows);
+        const QString path = dir.filePath(QStringLiteral("gross.xml"));
+        QString error;
+        ASSERT_TRUE(Datapacket::writeFile(big, path, &error)) << error.toStdString();
+        ASSERT_GT(QFileInfo(path).size(), 4 << 20);
+
+        Datapacket::ReadFile read = Datapacket::read(path, true);
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        EXPECT_EQ(read.digest, FileDigest::ofFile(path));
+        Table back;
+        back.setFields(mixedFields());
+        ASSERT_TRUE(Datapacket::take(back, std::move(read), &error)) << error.toStdString();
+        EXPECT_EQ(back.storedRowCount(), count);
+        EXPECT_EQ(Datapacket::serialize(back), Datapacket::serialize(big));
     }
 }
