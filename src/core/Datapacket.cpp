@@ -71,7 +71,10 @@ public:
         return file.error() == QFileDevice::NoError;
     }
     // valid while this lives
-    QByteArray bytes() const { return m_data ? QByteArray::fromRawData(m_data, m_size) : m_plain; }
+    QByteArray bytes() const
+    {
+        return m_data ? QByteArray::fromRawData(m_data, m_size) : m_plain;
+    }
 
 private:
     void release()

@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)

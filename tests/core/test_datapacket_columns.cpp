@@ -121,8 +121,8 @@ TEST(DatapacketColumns, ALargeFileReadsBackWholeWhateverItsFirstRowIsLike)
             const bool wide = (i == 0) == longFirst;
             rows.push_back({Value::integer(i), Value::text(QString::fromUtf8("Jöhstadt %1").arg(i)),
                             Value::date(QDate(2020, 1, 1).addDays(i % 900)), Value::boolean(i % 2 == 0),
-                            Value::money(qint64(i) * 12345),
-                            Value::text(QString(wide ? 250 : 3, QLatin1Char('y'))), Value()});
+                            Value::money(qint64(i) * 12345), Value::text(QString(wide ? 250 : 3, QLatin1Char('y'))),
+                            Value()});
         }
         Table big;
         big.setFields(mixedFields());

@@ -16,10 +16,18 @@
 #include "ui/TBeitragssaumF.h"
 #include "ui/TBestandskontenF.h"
 #include "ui/TBuchungF.h"
+#include "ui/TBuchungenAuswertenF.h"
+#include "ui/TBuchungsexportF.h"
 #include "ui/TDatenEingebenF.h"
+#include "ui/TExportF.h"
+#include "ui/TImportF.h"
+#include "ui/TJubiF.h"
 #include "ui/TMainForm.h"
+#include "ui/TMitgliederAuswertenF.h"
+#include "ui/TSpendenF.h"
 #include "ui/TZellenZeigenF.h"
 #include "ui/TableModel.h"
+#include "ui/TdtausF.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -565,6 +573,7 @@ TEST_F(MainFormTest, EveryHelpButtonOpensTheManual)
 {
     SettingsStore settings(settingsPath());
     Program p(settings, prompts);
+    TImportF import(*p.dm, p.columns, prompts, p.mainForm.get());
     const std::pair<const char *, QWidget *> windows[] = {
         {"Mitglieder eingeben/ändern", p.datenEingeben},
         {"Beitragsklassen", p.beitragsklassen},
@@ -572,6 +581,14 @@ TEST_F(MainFormTest, EveryHelpButtonOpensTheManual)
         {"Beitragssäumige anzeigen", p.beitragssaum},
         {"Bestandskonten", p.bestandskonten},
         {"Anzuzeigende Spalten", p.zellenZeigen},
+        {"Mitglieder auswerten", p.mitgliederAuswerten},
+        {"Geburtstage und Jubiläen anzeigen", p.jubi},
+        {"Buchungen auswerten", p.buchungenAuswerten},
+        {"Datenträgeraustausch", p.dtaus},
+        {"Daten exportieren", p.exportF},
+        {"Buchungsdaten exportieren", p.buchungsexport},
+        {"Spendenquittung drucken", p.spenden},
+        {"Daten importieren", &import},
     };
     const QString manual =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Gildora Pro - Handbuch.pdf"));
@@ -580,12 +597,16 @@ TEST_F(MainFormTest, EveryHelpButtonOpensTheManual)
         SCOPED_TRACE(title);
         prompts.opened.clear();
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(title));
-        auto *help = window->findChild<QPushButton *>(QStringLiteral("BHilfe"));
-        ASSERT_TRUE(help);
-        EXPECT_FALSE(help->isDefault() || help->autoDefault());
-        help->click();
-        EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
-        EXPECT_EQ(prompts.opened, QStringList{manual});
+        // the import has one on each of its pages
+        const QList<QPushButton *> helps = window->findChildren<QPushButton *>(QStringLiteral("BHilfe"));
+        ASSERT_FALSE(helps.isEmpty());
+        for (QPushButton *help : helps) {
+            prompts.opened.clear();
+            EXPECT_FALSE(help->isDefault() || help->autoDefault());
+            help->click();
+            EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(u'\n').toStdString();
+            EXPECT_EQ(prompts.opened, QStringList{manual});
+        }
     }
 }
 
