@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -422,6 +423,13 @@ QByteArray serialize(const Table &table)
         const QByteArray *prefix; // ` Name="`
     };
     std::vector<OutColumn> columns;
+    struct DayText
+    {
+        qint64 day = std::numeric_limits<qint64>::min();
+        char text[8];
+    };
+    constexpr size_t kDays = 4096;
+    std::vector<DayText> days(kDays);
     columns.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const int f = order[k];
@@ -469,8 +477,14 @@ QByteArray serialize(const Table &table)
                         break;
                     p = writeMoney(p, n);
                 } else {
-                    if (!writeDay(p, n))
-                        break;
+                    // a club's dates fall on few days: each is worked out once
+                    DayText &known = days[size_t(n) & (kDays - 1)];
+                    if (known.day != n) {
+                        if (!writeDay(known.text, n))
+                            break;
+                        known.day = n;
+                    }
+                    std::memcpy(p, known.text, 8);
                     p += 8;
                 }
                 *p++ = '"';

@@ -1,6 +1,7 @@
 // The file writer reads the column storage directly: its bytes must not
 // depend on how many rows there are, which fields are empty or which day a
 // date is.
+#include "core/Cp1252.h"
 #include "core/Datapacket.h"
 
 #include "TableFixture.h"
@@ -87,6 +88,10 @@ TEST(DatapacketColumns, DatesAreWrittenAsYearMonthDayAcrossTheCalendar)
                                QDate(-4713, 1, 2), QDate(10000, 1, 1),  QDate(12345, 6, 7)};
     for (QDate d = QDate(1899, 12, 1); d < QDate(2101, 3, 1); d = d.addDays(13))
         days.push_back(d);
+    // every day again: the writer keeps the texts of days it has written
+    const size_t once = days.size();
+    for (size_t i = 0; i < once; ++i)
+        days.push_back(days[i]);
     Table t;
     t.setFields({FieldDef::date(QStringLiteral("Tag"))});
     std::vector<Row> rows;
@@ -140,5 +145,83 @@ TEST(DatapacketColumns, ALargeFileReadsBackWholeWhateverItsFirstRowIsLike)
         ASSERT_TRUE(Datapacket::take(back, std::move(read), &error)) << error.toStdString();
         EXPECT_EQ(back.storedRowCount(), count);
         EXPECT_EQ(Datapacket::serialize(back), Datapacket::serialize(big));
+    }
+}
+
+TEST(DatapacketColumns, TextsAreEscapedTheSameWhereverTheirSpecialCharactersFall)
+{
+    // The writer copies plain characters eight at a time: a character that
+    // needs a reference or another byte must be found at every place in a
+    // block and across block ends.
+    const auto expected = [](const QString &text) {
+        QByteArray out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            switch (c) {
+            case '&':
+                out += "&amp;";
+                continue;
+            case '<':
+                out += "&lt;";
+                continue;
+            case '>':
+                out += "&gt;";
+                continue;
+            case '"':
+                out += "&quot;";
+                continue;
+            case '\'':
+                out += "&apos;";
+                continue;
+            case '\r':
+                out += "&#013;";
+                continue;
+            case '\n':
+                out += "&#010;";
+                continue;
+            case '\t':
+                out += "&#009;";
+                continue;
+            case '\\':
+                out += "&#092;";
+                continue;
+            default:
+                break;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += "&#" + QByteArray::number(QChar::surrogateToUcs4(c, text.at(i + 1).unicode())) + ';';
+                ++i;
+            } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+                out += char(c);
+            } else if (const int b = Cp1252::byteFor(c); b >= 0) {
+                out += char(b);
+            } else {
+                out += "&#" + QByteArray::number(uint(c)) + ';';
+            }
+        }
+        return out;
+    };
+    const QString specials[] = {
+        QStringLiteral("&"),    QStringLiteral("<"),    QStringLiteral(">"),    QStringLiteral("\""),
+        QStringLiteral("'"),    QStringLiteral("\\"),   QStringLiteral("\r"),   QStringLiteral("\n"),
+        QStringLiteral("\t"),   QStringLiteral("\x01"), QStringLiteral("\x7f"), QString::fromUtf8("ä"),
+        QString::fromUtf8("€"), QString::fromUtf8("ł"), QString::fromUtf8("😀"), QString(QChar(0xD800))};
+    std::vector<Row> rows;
+    QStringList texts;
+    for (const QString &special : specials) {
+        for (int at = 0; at <= 17; ++at) {
+            const QString text = QString(at, QLatin1Char('a')) + special + QStringLiteral("Vereinsheim 1921");
+            texts << text;
+            rows.push_back({Value::integer(int(rows.size())), Value::text(text)});
+        }
+    }
+    Table t;
+    t.setFields({FieldDef::integer(QStringLiteral("ID")), FieldDef::string(QStringLiteral("Name"), 255)});
+    t.setRows(rows);
+    const QList<QByteArray> written = rowsOf(Datapacket::serialize(t));
+    ASSERT_EQ(written.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_EQ(written[i], "<ROW ID=\"" + QByteArray::number(i) + "\" Name=\"" + expected(texts[i]) + "\"/>");
     }
 }
