@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 // The list of member numbers present in the member table.
@@ -16,12 +17,14 @@ public:
         const auto it = std::find(m_items.begin(), m_items.end(), v);
         return it == m_items.end() ? -1 : int(it - m_items.begin());
     }
-    // Removes the first equal entry, if any.
+    // Removes an equal entry, if any. A number is in the list once; it is
+    // looked for from the end, where deleting from the end of a list ordered
+    // by number finds it at once (and erases it without moving the rest).
     void Discard(qint32 v)
     {
-        const auto it = std::find(m_items.begin(), m_items.end(), v);
-        if (it != m_items.end())
-            m_items.erase(it);
+        const auto it = std::find(m_items.rbegin(), m_items.rend(), v);
+        if (it != m_items.rend())
+            m_items.erase(std::next(it).base());
     }
     void Sort() { std::sort(m_items.begin(), m_items.end()); }
     int Count() const { return int(m_items.size()); }

@@ -1021,6 +1021,66 @@ bool Table::deleteRecord()
 
 // --- many records at once ---------------------------------------------------------
 
+int Table::deleteRecords(const std::vector<int> &targets)
+{
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel();
+    if (m_state != State::Browse)
+        return 0;
+    if (afterDelete) {
+        // its owner may look at the table after each record: the long way
+        int deleted = 0;
+        for (int slot : targets) {
+            const int pos = slot >= 0 && size_t(slot) < m_viewPos.size() ? m_viewPos[size_t(slot)] : -1;
+            if (pos >= 0 && moveTo(pos) && m_cur == slot && deleteRecord())
+                ++deleted;
+        }
+        return deleted;
+    }
+    std::vector<char> dead(m_live.size(), 0);
+    std::vector<int> gone;
+    gone.reserve(targets.size());
+    // the rule is asked from the last record backwards, as a user deleting
+    // them one by one from the end would
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
+        const int slot = *it;
+        if (slot < 0 || size_t(slot) >= m_live.size() || !m_live[size_t(slot)] || dead[size_t(slot)])
+            continue;
+        if (beforeDelete) {
+            m_cur = slot; // the rule reads the record it is asked about
+            if (!beforeDelete(*this))
+                continue;
+        }
+        dead[size_t(slot)] = 1;
+        gone.push_back(slot);
+    }
+    if (gone.empty()) {
+        m_cur = m_view.empty() ? -1 : m_view.front();
+        return 0;
+    }
+    announceReset();
+    for (int slot : gone) {
+        indexRemove(slot);
+        m_store->clearRow(slot);
+        m_live[size_t(slot)] = false;
+        m_viewPos[size_t(slot)] = -1;
+        m_freeSlots.push_back(slot);
+    }
+    const auto isDead = [&dead](int slot) { return dead[size_t(slot)] != 0; };
+    m_view.erase(std::remove_if(m_view.begin(), m_view.end(), isDead), m_view.end());
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), isDead), m_order.end());
+    updatePositions(0);
+    m_modified = true;
+    ++m_generation;
+    m_cur = m_view.empty() ? -1 : m_view.front();
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyReset();
+    emit recordsChanged();
+    notifyScroll();
+    return int(gone.size());
+}
+
 TableSnapshot Table::snapshot() const
 {
     TableSnapshot snap;

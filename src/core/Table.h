@@ -279,6 +279,12 @@ public:
     bool post(QString *error = nullptr);
     void cancel();
     bool deleteRecord();
+    // Deletes the records in these slots as deleteRecord() would one by one
+    // (beforeDelete asked for each, the last slot first), in one pass over the view: one by one,
+    // deleting many records of a large table took time growing with the
+    // square of its size. The current record is the first of the view after.
+    // Returns how many were deleted.
+    int deleteRecords(const std::vector<int> &targets);
     // The leave-record rule: post when changed, else cancel. False when the
     // record could not be posted and stays in its state.
     bool checkBrowseMode(QString *error = nullptr);

@@ -458,13 +458,12 @@ int MassDeletion::Loeschen(Prompts &prompts)
     if (!prompts.confirm(tr("Wollen Sie die unten angezeigten Mitglieder wirklich löschen?")))
         return 0;
 
-    // Only who was asked about goes, each found where it stands now; from the
-    // end of the list backwards, so the places of the others do not move.
+    // Only who was asked about goes, each found where it stands now.
     std::unordered_map<int, int> place;
     place.reserve(size_t(t.recordCount()));
     for (int i = 0; i < t.recordCount(); ++i)
         place.emplace(t.viewSlot(i), i);
-    std::vector<std::pair<int, int>> targets; // (view position, slot)
+    std::vector<int> chosen;
     for (const Shown &s : shown) {
         const auto it = place.find(s.slot);
         if (it == place.end())
@@ -472,16 +471,10 @@ int MassDeletion::Loeschen(Prompts &prompts)
         const RecordRef rec = t.record(s.slot);
         if (rec.isNull(fId) != !s.hasId || rec.number(fId) != s.id)
             continue; // the place now holds another member
-        targets.emplace_back(it->second, s.slot);
+        chosen.push_back(s.slot);
     }
-    std::sort(targets.begin(), targets.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-
-    int deleted = 0;
     m_data.DisconnectDB();
-    for (const auto &[pos, slot] : targets) {
-        if (t.moveTo(pos) && t.currentSlot() == slot && t.deleteRecord())
-            ++deleted;
-    }
+    const int deleted = t.deleteRecords(chosen);
     t.first();
     m_data.ConnectDB();
     return deleted;

@@ -335,3 +335,61 @@ TEST(Table, TheCaseSwitchWaitsForARecordThatCannotBePosted)
     EXPECT_TRUE(t.filterCaseInsensitive());
     EXPECT_EQ(viewIds(t), std::vector<int>({3, 7}));
 }
+
+TEST(Table, DeleteRecordsDeletesManyAtOnceAsOneByOneWould)
+{
+    // A large filtered view: one by one, deleting half of it took time growing
+    // with the square of the table.
+    Table t;
+    t.setFields(smallMemberFields());
+    t.setUniqueKey(0);
+    std::vector<Row> rows;
+    const int count = 40000;
+    for (int id = count; id >= 1; --id) // file order differs from the view's
+        rows.push_back(makeRow({id, id % 3 ? "Müller" : "Schmidt", "Anna", QDate(2000, 1, 1), QDate(), 1, id}));
+    t.setRows(std::move(rows));
+    t.setIndexFieldNames(QStringLiteral("ID"));
+    t.setFilter(QStringLiteral("Nachname = 'Müller'"));
+    t.setFiltered(true);
+    ASSERT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(7)})); // builds the look-up
+    std::vector<int> asked;
+    t.beforeDelete = [&asked](Table &tab) {
+        asked.push_back(int(tab.asInteger(u"ID")));
+        return asked.back() % 10 != 4; // the rule keeps some
+    };
+    std::vector<int> chosen;
+    for (int i = 0; i < t.recordCount(); i += 2)
+        chosen.push_back(t.viewSlot(i));
+    const int deleted = t.deleteRecords(chosen);
+
+    std::vector<int> expectedKept, expectedAsked;
+    int shown = 0;
+    for (int id = 1; id <= count; ++id) {
+        if (id % 3 == 0)
+            continue;
+        if (shown++ % 2 == 0) {
+            expectedAsked.push_back(id);
+            if (id % 10 != 4)
+                continue;
+        }
+        expectedKept.push_back(id);
+    }
+    std::reverse(expectedAsked.begin(), expectedAsked.end()); // from the end, as a user would
+    EXPECT_EQ(asked, expectedAsked);
+    EXPECT_EQ(deleted, int(expectedAsked.size()) - int(std::count_if(expectedAsked.begin(), expectedAsked.end(),
+                                                                      [](int id) { return id % 10 == 4; })));
+    EXPECT_EQ(viewIds(t), expectedKept);
+    EXPECT_EQ(t.currentSlot(), t.viewSlot(0));
+    EXPECT_TRUE(t.isModified());
+    // the look-up, the order and the free places follow
+    EXPECT_FALSE(t.locate(QStringLiteral("ID"), {Value::integer(1)}));
+    EXPECT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(2)}));
+    t.setFiltered(false);
+    EXPECT_TRUE(t.locate(QStringLiteral("ID"), {Value::integer(3)})); // was hidden by the filter, not deleted
+    EXPECT_EQ(t.recordCount(), count - deleted);
+    ASSERT_TRUE(t.append());
+    t.setInteger(u"ID", 1);
+    ASSERT_TRUE(t.post());
+    EXPECT_EQ(viewIds(t).front(), 1);
+    EXPECT_EQ(t.storedRowCount(), count - deleted + 1);
+}
