@@ -203,20 +203,18 @@ bool save(Table &table, QString *error)
     // Nothing changed since our last write and the file is still that one:
     // its bytes are what serializing would give again.
     const Table::WrittenFile &last = table.writtenFile();
-    QByteArray same;
+    FileBytes same;
+    bool unchanged = false;
     if (last.generation == table.generation() && last.path == path) {
         const QFileInfo info(path);
         if (info.size() == last.size && info.lastModified() == last.modified) {
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                same = file.readAll();
-                if (same.size() != last.size)
-                    same.clear();
-            }
+            unchanged =
+                file.open(QIODevice::ReadOnly) && same.read(file) && same.bytes().size() == last.size && last.size > 0;
         }
     }
-    if (!same.isEmpty()) {
-        if (!writeBytes(same, path, error))
+    if (unchanged) {
+        if (!writeBytes(same.bytes(), path, error))
             return false;
     } else if (!writeFile(table, path, error)) {
         return false;
