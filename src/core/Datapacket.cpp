@@ -1,6 +1,7 @@
 #include "core/Datapacket.h"
 
 #include "core/FileErrors.h"
+#include "core/Pages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,9 +23,8 @@ QString fileError(const QString &path, const QString &reason)
     return tr("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// A large file's bytes in memory mapped for them at once, in large pages
-// where the system gives them: filled page by page, a fresh buffer costs as
-// much in page faults as the reading itself.
+// A large file's bytes in memory mapped for them and prepared at once
+// (Pages::prepare).
 class FileBytes
 {
 public:
@@ -36,19 +36,15 @@ public:
     // false on a read error (the file's error says which)
     bool read(QFile &file)
     {
-        constexpr qint64 kLarge = 4 << 20;
         constexpr size_t kPage = 2 << 20;
         const qint64 size = file.size();
-        if (size >= kLarge) {
+        if (size >= qint64(Pages::kLarge)) {
             // one byte more than the file: a file grown meanwhile is noticed
             m_capacity = (size_t(size) + 1 + kPage - 1) / kPage * kPage;
             void *m = mmap(nullptr, m_capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (m != MAP_FAILED) {
                 m_data = static_cast<char *>(m);
-                madvise(m_data, m_capacity, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-                madvise(m_data, m_capacity, MADV_POPULATE_WRITE); // a hint: without it the pages come one by one
-#endif
+                Pages::prepare(m_data, m_capacity);
                 qint64 got = 0;
                 while (got < qint64(m_capacity)) {
                     const qint64 n = file.read(m_data + got, qint64(m_capacity) - got);
@@ -71,10 +67,7 @@ public:
         return file.error() == QFileDevice::NoError;
     }
     // valid while this lives
-    QByteArray bytes() const
-    {
-        return m_data ? QByteArray::fromRawData(m_data, m_size) : m_plain;
-    }
+    QByteArray bytes() const { return m_data ? QByteArray::fromRawData(m_data, m_size) : m_plain; }
 
 private:
     void release()

@@ -4,6 +4,7 @@
 #include "core/Cp1252.h"
 #include "core/FileErrors.h"
 #include "core/Money.h"
+#include "core/Pages.h"
 
 #include <QSet>
 
@@ -12,9 +13,6 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -302,25 +300,6 @@ const char *fieldTypeText(FieldType t)
     return "string";
 }
 
-// A large buffer gets its pages at once, in large pages where the system
-// gives them: written page by page, a fresh buffer costs a fifth of the
-// serializing in page faults.
-void prefault(QByteArray &out)
-{
-    constexpr qsizetype kLarge = 4 << 20;
-    if (out.capacity() < kLarge)
-        return;
-    const long page = sysconf(_SC_PAGESIZE);
-    const quintptr begin = (quintptr(out.data()) + quintptr(page) - 1) & ~quintptr(page - 1);
-    const quintptr end = (quintptr(out.data()) + quintptr(out.capacity())) & ~quintptr(page - 1);
-    if (end <= begin)
-        return;
-    madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_POPULATE_WRITE);
-#endif
-}
-
 } // namespace
 
 namespace Datapacket {
@@ -335,7 +314,8 @@ QByteArray serialize(const Table &table)
     const qint64 guess = 256 + qint64(table.storedRowCount()) * 64 * qint64(std::max<size_t>(1, fields.size() / 4));
     const qint64 last = table.writtenFile().size;
     out.reserve(qsizetype(std::max(guess, last + last / 8 + 4096)));
-    prefault(out);
+    if (size_t(out.capacity()) >= Pages::kLarge)
+        Pages::prepare(out.data(), size_t(out.capacity()));
     out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     std::vector<QByteArray> attrNames;
     attrNames.reserve(order.size());
