@@ -193,27 +193,36 @@ bool save(Table &table, QString *error)
         return false;
     table.compactTexts();
     const QString path = table.fileName();
-    // Nothing changed since our last write and the file is still that one:
-    // its bytes are what serializing would give again.
+    // The file is still the one our last write left: when nothing changed
+    // since, its bytes are what serializing would give again; else the rows
+    // not stored into since are copied from it.
     const Table::WrittenFile &last = table.writtenFile();
-    FileBytes same;
-    bool unchanged = false;
-    if (last.generation == table.generation() && last.path == path) {
-        const QFileInfo info(path);
-        if (info.size() == last.size && info.lastModified() == last.modified) {
-            QFile file(path);
-            unchanged =
-                file.open(QIODevice::ReadOnly) && same.read(file) && same.bytes().size() == last.size && last.size > 0;
-        }
+    const bool unchanged = last.generation == table.generation();
+    FileBytes before;
+    bool haveBefore = false;
+    if (last.path == path && last.stamp.exists && last.stamp.size > 0 &&
+        (unchanged || (last.storeId == table.storeId() && !last.rows.empty())) && FileStamp::of(path) == last.stamp) {
+        QFile file(path);
+        haveBefore = file.open(QIODevice::ReadOnly) && FileStamp::ofDescriptor(file.handle()) == last.stamp &&
+            before.read(file) && before.bytes().size() == last.stamp.size;
     }
-    if (unchanged) {
-        if (!writeBytes(same.bytes(), path, error))
+    Table::WrittenFile now;
+    if (haveBefore && unchanged) {
+        if (!writeBytes(before.bytes(), path, error))
             return false;
-    } else if (!writeFile(table, path, error)) {
-        return false;
+        now = last;
+    } else {
+        const QByteArray bytes = before.bytes();
+        const Reuse reuse{QByteArrayView(bytes), haveBefore ? &last : nullptr};
+        if (!writeBytes(serialize(table, &reuse, &now), path, error))
+            return false;
+        // from now on every row stored into is written anew
+        table.watchStoredRows();
     }
-    const QFileInfo written(path);
-    table.setWrittenFile({table.generation(), path, written.size(), written.lastModified()});
+    now.generation = table.generation();
+    now.path = path;
+    now.stamp = FileStamp::of(path);
+    table.setWrittenFile(std::move(now));
     table.setModified(false);
     table.setHoldsFile(true);
     return true;

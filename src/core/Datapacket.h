@@ -4,6 +4,7 @@
 #include "core/Table.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -49,6 +50,16 @@ bool apply(Table &table, DataPacket &&packet, QString *problem);
 
 // The file's bytes for the table as it stands (all stored rows, file order).
 QByteArray serialize(const Table &table);
+// The bytes the table's last write left (they must be that file's bytes):
+// rows not stored into since are copied from them.
+struct Reuse
+{
+    QByteArrayView bytes;
+    const WrittenTableFile *last = nullptr;
+};
+// The same, copying what it can from reuse (may be null); written (may be
+// null) gets the head and the place of every row in the result.
+QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *written);
 bool write(const Table &table, QIODevice &device, QString *error);
 
 // A table file read and parsed but not yet in a table. Reading touches no

@@ -207,6 +207,7 @@ public:
         done(p);
     }
     void finish() { m_out.resize(m_len); }
+    qsizetype size() const { return m_len; }
     // ` Name="` of a column (already escaped).
     void putPrefix(const QByteArray &prefix)
     {
@@ -306,13 +307,18 @@ namespace Datapacket {
 
 QByteArray serialize(const Table &table)
 {
+    return serialize(table, nullptr, nullptr);
+}
+
+QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *written)
+{
     const auto &fields = table.fields();
     const auto &order = table.fileOrder();
     QByteArray out;
     // about as large as the last write: a buffer grown and copied halfway
     // through costs as much as the rest of the work
     const qint64 guess = 256 + qint64(table.storedRowCount()) * 64 * qint64(std::max<size_t>(1, fields.size() / 4));
-    const qint64 last = table.writtenFile().size;
+    const qint64 last = table.writtenFile().stamp.size;
     out.reserve(qsizetype(std::max(guess, last + last / 8 + 4096)));
     if (size_t(out.capacity()) >= Pages::kLarge)
         Pages::prepare(out.data(), size_t(out.capacity()));
@@ -390,8 +396,40 @@ QByteArray serialize(const Table &table)
     attrPrefixes.reserve(attrNames.size());
     for (const QByteArray &a : attrNames)
         attrPrefixes.push_back(' ' + a + "=\"");
-    RowWriter w(out);
     const TableStore &store = *table.m_store;
+    // Rows are copied only under the same head and store: the same columns
+    // written the same way, and a watch that saw every change since.
+    const WrittenTableFile *from = reuse && reuse->last && reuse->last->storeId == store.id() &&
+            reuse->last->head == out && !reuse->bytes.isEmpty()
+        ? reuse->last
+        : nullptr;
+    const char *fromBytes = from ? reuse->bytes.data() : nullptr;
+    const size_t fromSize = from ? size_t(reuse->bytes.size()) : 0;
+    auto copyable = [&](int slot) -> const WrittenTableFile::RowSpan * {
+        if (!from || size_t(slot) >= from->rows.size() || !store.unchangedSinceWatch(slot))
+            return nullptr;
+        const WrittenTableFile::RowSpan &r = from->rows[size_t(slot)];
+        if (r.length < 6 || size_t(r.offset) + r.length > fromSize)
+            return nullptr;
+        const char *p = fromBytes + r.offset;
+        if (std::memcmp(p, "<ROW", 4) != 0 || std::memcmp(p + r.length - 2, "/>", 2) != 0)
+            return nullptr;
+        return &r;
+    };
+    if (written) {
+        written->head = out;
+        written->storeId = store.id();
+        written->rows.assign(size_t(store.rowCount()), {});
+        written->copiedRows = 0;
+    }
+    RowWriter w(out);
+    // rows to copy that lie one after the other there go in one piece
+    size_t runFrom = 0, runEnd = 0;
+    auto flushRun = [&] {
+        if (runEnd > runFrom)
+            w.append(fromBytes + runFrom, qsizetype(runEnd - runFrom));
+        runFrom = runEnd = 0;
+    };
     // The columns that are written, their arrays looked up once: the loop
     // below touches only the cells of each row.
     struct OutColumn
@@ -423,6 +461,20 @@ QByteArray serialize(const Table &table)
     const int rows = table.storedRowCount();
     for (int i = 0; i < rows; ++i) {
         const int slot = table.storedSlot(i);
+        if (const WrittenTableFile::RowSpan *same = copyable(slot)) {
+            if (runEnd != same->offset || runEnd == 0) {
+                flushRun();
+                runFrom = runEnd = same->offset;
+            }
+            if (written) {
+                written->rows[size_t(slot)] = {quint32(w.size() + qsizetype(runEnd - runFrom)), same->length};
+                ++written->copiedRows;
+            }
+            runEnd += same->length;
+            continue;
+        }
+        flushRun();
+        const qsizetype rowStart = w.size();
         if ((i & 7) == 0 && i + kAhead < rows) {
             const int later = table.storedSlot(i + kAhead);
             for (const OutColumn &c : columns) {
@@ -494,8 +546,14 @@ QByteArray serialize(const Table &table)
             w.append("\"", 1);
         }
         w.append("/>", 2);
+        if (written)
+            written->rows[size_t(slot)] = {quint32(rowStart), quint32(w.size() - rowStart)};
     }
+    flushRun();
     w.finish();
+    // places past 4 GB do not fit the spans: the next save serializes all
+    if (written && out.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        written->rows.clear();
     out += "</ROWDATA></DATAPACKET>\r\n";
     return out;
 }

@@ -1122,6 +1122,16 @@ void Table::restore(const TableSnapshot &snap)
     notifyScroll();
 }
 
+void Table::watchStoredRows()
+{
+    m_store->watchRows();
+}
+
+quint64 Table::storeId() const
+{
+    return m_store->id();
+}
+
 void Table::compactTexts()
 {
     m_store->compactIfWasteful();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDigest.h"
 #include "core/Value.h"
 
 #include <QDateTime>
@@ -15,9 +16,32 @@
 class FilterExpr;
 class Table;
 class TableStore;
+// What the last write of a table left on disk: the records' generation
+// then, and the file as it stood after the write. While neither changed, a
+// save may write the same bytes again without serializing; while the store
+// and the file's head are the same, it copies each row not stored into since
+// (TableStore::watchRows) from where that file has it.
+struct WrittenTableFile
+{
+    struct RowSpan
+    {
+        quint32 offset = 0;
+        quint32 length = 0; // 0: not in the file
+    };
+    quint64 generation = ~quint64(0);
+    QString path;
+    FileStamp stamp;
+    quint64 storeId = 0;
+    QByteArray head; // the bytes before the first row
+    std::vector<RowSpan> rows; // by slot
+    int copiedRows = 0; // of those, how many that write copied from the file before
+};
+
 namespace Datapacket {
 QByteArray serialize(const Table &table);
-}
+struct Reuse;
+QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *written);
+} // namespace Datapacket
 
 // Reads one record (a stored one or the record buffer) without copying its
 // texts. Valid while the record is neither changed nor deleted; a reader of a
@@ -199,18 +223,13 @@ public:
     void endBulkInsert();
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
-    // What the last write of the table left on disk: the records' generation
-    // then, and the file as it stood after the write. While neither changed,
-    // a save may write the same bytes again without serializing.
-    struct WrittenFile
-    {
-        quint64 generation = ~quint64(0);
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
-    };
+    using RowSpan = WrittenTableFile::RowSpan;
+    using WrittenFile = WrittenTableFile;
     const WrittenFile &writtenFile() const { return m_writtenFile; }
     void setWrittenFile(WrittenFile written) { m_writtenFile = std::move(written); }
+    // after a write: the next one learns which rows were stored into since
+    void watchStoredRows();
+    quint64 storeId() const;
 
     // --- view and cursor ---------------------------------------------------
     int recordCount() const { return int(m_view.size()); }
@@ -351,6 +370,8 @@ private:
     struct LookupIndex;
     friend class FilterExpr;
     friend QByteArray Datapacket::serialize(const Table &table);
+    friend QByteArray Datapacket::serialize(const Table &table, const Datapacket::Reuse *reuse,
+                                            WrittenTableFile *written);
     friend class RecordRef;
     friend class RecordView;
 

@@ -1,9 +1,14 @@
 #include "core/TableStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-TableStore::TableStore(std::vector<Value::Kind> kinds)
+namespace {
+std::atomic<quint64> lastStoreId{0};
+}
+
+TableStore::TableStore(std::vector<Value::Kind> kinds) : m_id(++lastStoreId)
 {
     m_columns.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i)
@@ -270,11 +275,20 @@ std::unique_ptr<TableStore> TableStore::rearranged(const std::vector<int> &from,
     return out;
 }
 
+void TableStore::watchRows()
+{
+    m_watchedRows = size_t(m_rows);
+    m_touched.assign((m_watchedRows + 63) / 64, 0);
+}
+
 void TableStore::compactIfWasteful()
 {
     // small tables are not worth it; else when half of the characters are waste
     if (m_waste < 4096 || m_waste * 2 < m_usedChars)
         return;
+    // the texts move, but no row's values change
+    const size_t watched = m_watchedRows;
+    m_watchedRows = 0;
     std::vector<Block> old;
     old.swap(m_blocks);
     m_usedChars = m_waste = 0;
@@ -303,4 +317,5 @@ void TableStore::compactIfWasteful()
             endText(r, int(f), s.size());
         }
     }
+    m_watchedRows = watched;
 }

@@ -75,6 +75,17 @@ public:
     void compactIfWasteful();
     qsizetype wasteChars() const { return m_waste; }
 
+    // Which rows were stored into since watchRows(): a save copies the others
+    // from the file it wrote last. Rows added since count as changed.
+    void watchRows();
+    bool unchangedSinceWatch(int row) const
+    {
+        return size_t(row) < m_watchedRows && !(m_touched[size_t(row) >> 6] & (quint64(1) << (row & 63)));
+    }
+    // Tells this store from every other one made in the process (a store
+    // replaced by another starts the watch over).
+    quint64 id() const { return m_id; }
+
 private:
     struct Column
     {
@@ -108,6 +119,8 @@ private:
     void dropText(Column &c, int row);
     void markSet(Column &c, int row, bool on)
     {
+        if (size_t(row) < m_watchedRows)
+            m_touched[size_t(row) >> 6] |= quint64(1) << (row & 63);
         quint64 &w = c.set[size_t(row) >> 6];
         const quint64 bit = quint64(1) << (row & 63);
         w = on ? (w | bit) : (w & ~bit);
@@ -122,4 +135,7 @@ private:
     qsizetype m_nextBlockChars = 4096;
     size_t m_pendingBlock = 0; // where the text of beginText() goes
     bool m_pendingOwn = false;
+    quint64 m_id;
+    size_t m_watchedRows = 0; // 0: not watching
+    std::vector<quint64> m_touched;
 };

@@ -6,11 +6,14 @@
 
 #include "TableFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -224,4 +227,113 @@ TEST(DatapacketColumns, TextsAreEscapedTheSameWhereverTheirSpecialCharactersFall
         SCOPED_TRACE(texts[i].toStdString());
         EXPECT_EQ(written[i], "<ROW ID=\"" + QByteArray::number(i) + "\" Name=\"" + expected(texts[i]) + "\"/>");
     }
+}
+
+TEST(DatapacketColumns, ASaveCopiesTheRowsNotStoredIntoSinceTheLastWriteAndGivesTheWholeBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xml"));
+    QRandomGenerator random(11);
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({Value::integer(i), Value::text(QStringLiteral("Name %1 & \"Söhne\"").arg(i)),
+                        Value::date(QDate(1990, 1, 1).addDays(random.bounded(12000))), Value::boolean(i % 2 == 0),
+                        Value::money(i * 12345), i % 7 ? Value() : Value::text(QString(i % 40, QLatin1Char('y'))),
+                        Value::integer(i * 3)});
+    Table t;
+    t.setFields(mixedFields());
+    t.setUniqueKey(0);
+    t.setRows(rows);
+    t.setFileName(path);
+    QString error;
+    ASSERT_TRUE(Datapacket::save(t, &error)) << error.toStdString();
+    ASSERT_EQ(t.writtenFile().copiedRows, 0);
+
+    auto editAt = [&](int viewPos, const char *field, const Value &v) {
+        ASSERT_TRUE(t.moveTo(viewPos));
+        ASSERT_TRUE(t.edit());
+        ASSERT_TRUE(t.setValue(QString::fromLatin1(field), v));
+        ASSERT_TRUE(t.post());
+    };
+    auto fileBytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TableSnapshot snapshot;
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        int writtenAnew; // rows serialized rather than copied
+    } cases[] = {
+        {"one text with references", [&] { editAt(5, "Name", Value::text(QStringLiteral("A&B <\"x\"> ł"))); }, 1},
+        {"the first and the last row",
+         [&] {
+             editAt(0, "Betrag", Value::money(-1));
+             editAt(t.recordCount() - 1, "Tag", Value::date(QDate(2026, 12, 13)));
+         },
+         2},
+        {"a field emptied", [&] { editAt(17, "Bemerkung", Value()); }, 1},
+        {"a row deleted",
+         [&] {
+             ASSERT_TRUE(t.moveTo(40));
+             ASSERT_TRUE(t.deleteRecord());
+         },
+         0},
+        {"a row added",
+         [&] {
+             ASSERT_TRUE(t.append());
+             ASSERT_TRUE(t.setValue(u"ID", Value::integer(1000)));
+             ASSERT_TRUE(t.setValue(u"Name", Value::text(QStringLiteral("Neu"))));
+             ASSERT_TRUE(t.post());
+         },
+         1},
+        {"texts replaced until they are compacted",
+         [&] {
+             for (int k = 0; k < 40; ++k)
+                 editAt(9, "Bemerkung", Value::text(QString(240, QChar(u'a' + k % 26))));
+         },
+         1},
+        {"a write that failed in between",
+         [&] {
+             editAt(3, "Nummer", Value::integer(-7));
+             t.setFileName(dir.filePath(QStringLiteral("fehlt/t.xml")));
+             QString e;
+             ASSERT_FALSE(Datapacket::save(t, &e));
+             t.setFileName(path);
+             t.setHoldsFile(true); // still the rows of that file
+             editAt(4, "Nummer", Value::integer(-8));
+         },
+         2},
+        {"the table's head changed", [&] { t.setDefaultOrder({1}); }, -1},
+        {"a snapshot taken and another row changed",
+         [&] {
+             snapshot = t.snapshot();
+             editAt(2, "DTAUS", Value::boolean(false));
+         },
+         1},
+        {"the snapshot restored", [&] { t.restore(snapshot); }, -1},
+        {"the file replaced by another program",
+         [&] {
+             editAt(6, "Name", Value::text(QStringLiteral("x")));
+             QFile::remove(path);
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(fileBytes().size() + 1000, ' '));
+         },
+         -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(Datapacket::save(t, &error)) << error.toStdString();
+        EXPECT_EQ(fileBytes(), Datapacket::serialize(t));
+        const int stored = t.storedRowCount();
+        EXPECT_EQ(t.writtenFile().copiedRows, c.writtenAnew < 0 ? 0 : stored - c.writtenAnew);
+    }
+    // and it reads back as it stands
+    Table back;
+    back.setFields(mixedFields());
+    ASSERT_TRUE(Datapacket::readFile(back, path, &error)) << error.toStdString();
+    EXPECT_EQ(rowsOf(Datapacket::serialize(back)), rowsOf(Datapacket::serialize(t)));
 }
