@@ -13,7 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -27,6 +32,7 @@ QString tr(const char *s)
 // No table of this program has more than a few dozen columns; a file that
 // claims thousands is damaged or not ours, and checking it would take ages.
 constexpr int kMaxColumns = 4000;
+constexpr int kDecodeSlack = 16;
 
 constexpr std::array<bool, 256> kEndsName = [] {
     std::array<bool, 256> t{};
@@ -140,7 +146,8 @@ private:
         return out;
     }
 
-    // The characters of a value straight into a text cell: at most n of them.
+    // The characters of a value straight into a text cell: at most n of them,
+    // with room for kDecodeSlack more to be written over.
     qsizetype decodeInto(const char *s, int n, char16_t *dst) const
     {
         const auto *b = reinterpret_cast<const unsigned char *>(s);
@@ -157,6 +164,33 @@ private:
                 return t;
             }();
             int i = 0;
+#ifdef __SSE2__
+            // Whole pieces of sixteen widened at once; the last one may read
+            // past the value (the file goes on) and write past the text (the
+            // caller made room for kDecodeSlack more).
+            if (m_end - s >= ((n + 15) & ~15)) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i amp = _mm_set1_epi8('&');
+                const __m128i below = _mm_set1_epi8(char(0xA0));
+                bool entities = false;
+                for (; i < n; i += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+                    const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+                    // only 0x80 to 0x9F differ from the character of the same number
+                    const unsigned high = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, below))) & valid;
+                    entities = entities || (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, amp))) & valid);
+                    if (high) {
+                        const int end = std::min(n, i + 16);
+                        for (int k = i; k < end; ++k)
+                            dst[k] = kChars[b[k]];
+                    } else {
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_unpacklo_epi8(v, zero));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_unpackhi_epi8(v, zero));
+                    }
+                }
+                return entities ? resolveEntities(dst, n) : n;
+            }
+#endif
             for (; i + 16 <= n; i += 16) {
                 quint64 w[2];
                 std::memcpy(w, b + i, sizeof w);
@@ -261,7 +295,10 @@ private:
             text += u'…';
         return text;
     }
-    QString shown(const QByteArray &bytes) const { return shown(bytes.constData(), int(bytes.size())); }
+    QString shown(const QByteArray &bytes) const
+    {
+        return shown(bytes.constData(), int(bytes.size()));
+    }
 
     // Skips "<?...?>", "<!--...-->" and "<!...>"; false at a normal tag.
     bool skipMarkup()
@@ -359,10 +396,113 @@ private:
     {
         return n == QByteArray::fromRawData(s, int(std::strlen(s)));
     }
-    static bool attrIs(const Attr &a, const char *s)
+    template<size_t N> static bool attrIs(const Attr &a, const char (&s)[N])
     {
-        const size_t len = std::strlen(s);
-        return size_t(a.nameLen) == len && std::memcmp(a.name, s, len) == 0;
+        return size_t(a.nameLen) == N - 1 && std::memcmp(a.name, s, N - 1) == 0;
+    }
+
+    // The first '"' in [p, end), or null.
+    static const char *findQuote(const char *p, const char *end)
+    {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"');
+        for (; end - p >= 16; p += 16) {
+            const int hits =
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), quote));
+            if (hits)
+                return p + __builtin_ctz(unsigned(hits));
+        }
+#endif
+        return static_cast<const char *>(memchr(p, '"', size_t(end - p)));
+    }
+
+    // What a row as this program writes it is read by: each column's
+    // attribute name, told at a glance.
+    struct RowName
+    {
+        int len = 0; // 0: never matched directly
+        quint64 head = 0, headMask = 0; // the first 8 bytes
+        bool firstOfName = false;
+    };
+    void prepareRowNames()
+    {
+        m_rowNames.assign(m_columns.size(), RowName());
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            const QByteArray &name = m_columns[c].attrName;
+            RowName &r = m_rowNames[c];
+            // the change-log attribute is never a column's value
+            if (name.isEmpty() || name == "RowState")
+                continue;
+            r.len = int(name.size());
+            const size_t n = std::min<size_t>(8, size_t(name.size()));
+            std::memcpy(&r.head, name.constData(), n);
+            r.headMask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+            r.firstOfName = firstOfName(int(c));
+        }
+    }
+    // Whether column c's name followed by '="' stands at p.
+    bool nameAt(const char *p, int c) const
+    {
+        const RowName &r = m_rowNames[size_t(c)];
+        if (r.len == 0 || m_end - p < r.len + 2 + 8 || p[r.len] != '=' || p[r.len + 1] != '"')
+            return false;
+        quint64 head;
+        std::memcpy(&head, p, 8);
+        if ((head & r.headMask) != r.head)
+            return false;
+        return r.len <= 8 || std::memcmp(p + 8, m_columns[size_t(c)].attrName.constData() + 8, size_t(r.len - 8)) == 0;
+    }
+
+    // A row as this program writes it, `<ROW Name="value" .../>` with its
+    // attributes in column order, straight into its cells. Anything else
+    // (other blanks, quotes, order, a change log, a value that does not fit)
+    // leaves the row empty and m_p where it was: the careful way reads it.
+    bool readPlainRow(int row)
+    {
+        const char *p = m_p + 4; // "<ROW"
+        const int n = int(m_columns.size());
+        int hint = 0;
+        bool stored = false;
+        while (p < m_end) {
+            if (*p == '/') {
+                if (p + 1 < m_end && p[1] == '>') {
+                    m_p = p + 2;
+                    return true;
+                }
+                break;
+            }
+            if (*p != ' ')
+                break;
+            ++p;
+            // the next column, or one a little further on (empty fields are left out)
+            int c = -1;
+            if (hint < n && nameAt(p, hint)) {
+                c = hint;
+            } else {
+                for (int k = hint + 1; k < n && k < hint + 8; ++k) {
+                    if (m_rowNames[size_t(k)].firstOfName && nameAt(p, k)) {
+                        c = k;
+                        break;
+                    }
+                }
+            }
+            if (c < 0)
+                break;
+            p += m_rowNames[size_t(c)].len + 2;
+            const char *e = findQuote(p, m_end);
+            if (!e)
+                break;
+            if (!storeCell(c, p, int(e - p), row)) {
+                m_problem.clear(); // the careful way tells it, in its order
+                break;
+            }
+            stored = true;
+            hint = c + 1;
+            p = e + 1;
+        }
+        if (stored)
+            m_store->clearRow(row);
+        return false;
     }
 
     void readProlog()
@@ -481,14 +621,37 @@ private:
             return true;
         }
         if (col.kind == ColumnKind::Text) {
-            char16_t *dst = m_store->beginText(n);
+            char16_t *dst = m_store->beginText(n + kDecodeSlack);
             m_store->endText(row, c, decodeInto(s, n, dst));
             return true;
         }
         qint64 v = 0;
+        if (col.kind == ColumnKind::Integer && n <= 9 && plainInteger(s, n, &v)) {
+            m_store->setNumber(row, c, v);
+            return true;
+        }
         if (!convertNumber(col, s, n, &v, row + 1))
             return false;
         m_store->setNumber(row, c, v);
+        return true;
+    }
+
+    // Digits with an optional minus, at most nine characters: always a
+    // 32-bit number.
+    static bool plainInteger(const char *s, int n, qint64 *out)
+    {
+        const bool negative = s[0] == '-';
+        int i = negative ? 1 : 0;
+        if (i == n)
+            return false;
+        qint64 v = 0;
+        for (; i < n; ++i) {
+            const unsigned d = unsigned(s[i] - '0');
+            if (d > 9)
+                return false;
+            v = v * 10 + d;
+        }
+        *out = negative ? -v : v;
         return true;
     }
 
@@ -533,9 +696,8 @@ private:
                     y = (s[0] - '0') * 1000 + (s[1] - '0') * 100 + (s[2] - '0') * 10 + (s[3] - '0');
                     m = (s[4] - '0') * 10 + (s[5] - '0');
                     d = (s[6] - '0') * 10 + (s[7] - '0');
-                    const QDate date(y, m, d);
-                    if (date.isValid()) {
-                        *out = date.toJulianDay();
+                    if (const qint64 day = julianDay(y, m, d); day != kNoDay) {
+                        *out = day;
                         return true;
                     }
                 }
@@ -577,6 +739,26 @@ private:
                         .arg(shown(s, n))
                         .arg(rowNumber)
                         .arg(MessageText::excerpt(col.column.name)));
+    }
+
+    static constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
+    // The day number of a valid date of the years 1 to 9999 (as QDate has
+    // it), else kNoDay; a file holds a great many dates.
+    static qint64 julianDay(int y, int m, int d)
+    {
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (y < 1 || m < 1 || m > 12 || d < 1)
+            return kNoDay;
+        const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+            return kNoDay;
+        // days from 1 March of year 0 in the proleptic Gregorian calendar
+        const qint64 yy = m <= 2 ? y - 1 : y;
+        const qint64 era = yy / 400;
+        const qint64 yoe = yy - era * 400;
+        const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+        const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe + 1721120;
     }
 
     // "-12.5" and the like (up to four decimals, up to 14 digits before the
@@ -756,6 +938,17 @@ private:
         while (where != Where::Done) {
             if (!nextTag())
                 return fail(tr("die Datei ist unvollständig (das Ende von DATAPACKET fehlt)"));
+            int plainRow = -1; // a row readPlainRow() could not read: its place
+            if (where == Where::RowData && !logged && depthUnknown == 0 && m_end - m_p > 5 &&
+                std::memcmp(m_p, "<ROW ", 5) == 0) {
+                const int row = m_store->addRow();
+                if (readPlainRow(row)) {
+                    if (row == 0)
+                        reserveRows();
+                    continue;
+                }
+                plainRow = row;
+            }
             if (!readTag(&name, &attrs, &closing, &selfClosing))
                 return false;
             if (depthUnknown > 0) { // inside an element we do not know: skip it whole
@@ -784,6 +977,7 @@ private:
                         m_rowDataStart = m_p;
                         rowDataWhere = selfClosing ? Where::Packet : Where::RowData;
                         m_store = std::make_unique<TableStore>(storeKinds());
+                        prepareRowNames();
                     }
                     sawRowData = true;
                     if (!selfClosing)
@@ -848,7 +1042,7 @@ private:
                     where = Where::Packet;
                 } else if (nameIs(name, "ROW") && !logged) {
                     // rows without a change log go straight into their cells
-                    const int row = m_store->addRow();
+                    const int row = plainRow >= 0 ? plainRow : m_store->addRow();
                     int hint = 0;
                     bool restart = false;
                     for (const Attr &a : attrs) {
@@ -874,13 +1068,8 @@ private:
                         where = rowDataWhere;
                         continue;
                     }
-                    if (row == 0) {
-                        // room for the rows to come, from the first one's length: grown
-                        // step by step the columns would be copied again and again
-                        const qint64 first = std::max<qint64>(16, qint64(m_p - m_rowDataStart));
-                        const qint64 rest = qint64(m_end - m_p);
-                        m_store->reserve(int(std::min<qint64>(rest / first * 5 / 4 + 16, rest / 6 + 16)));
-                    }
+                    if (row == 0)
+                        reserveRows();
                     if (!selfClosing)
                         depthUnknown = 1;
                 } else if (nameIs(name, "ROW")) {
@@ -951,6 +1140,15 @@ private:
         return true;
     }
 
+    // Room for the rows to come, from the first one's length: grown step by
+    // step the columns would be copied again and again.
+    void reserveRows()
+    {
+        const qint64 first = std::max<qint64>(16, qint64(m_p - m_rowDataStart));
+        const qint64 rest = qint64(m_end - m_p);
+        m_store->reserve(int(std::min<qint64>(rest / first * 5 / 4 + 16, rest / 6 + 16)));
+    }
+
     std::vector<Value::Kind> storeKinds() const
     {
         std::vector<Value::Kind> kinds;
@@ -961,6 +1159,7 @@ private:
 
     std::unique_ptr<TableStore> m_store; // rows in column order
     std::vector<signed char> m_firstChecked;
+    std::vector<RowName> m_rowNames;
     const char *m_rowDataStart = nullptr;
     const char *m_begin;
     const char *m_p;

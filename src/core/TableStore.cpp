@@ -5,8 +5,17 @@
 #include <cstring>
 
 namespace {
+
 std::atomic<quint64> lastStoreId{0};
+
+std::unique_ptr<char16_t[], Pages::Release> newChars(qsizetype count)
+{
+    const size_t bytes = size_t(count) * sizeof(char16_t);
+    return std::unique_ptr<char16_t[], Pages::Release>(static_cast<char16_t *>(Pages::allocate(bytes)),
+                                                       Pages::Release{bytes});
 }
+
+} // namespace
 
 TableStore::TableStore(std::vector<Value::Kind> kinds) : m_id(++lastStoreId)
 {
@@ -17,25 +26,29 @@ TableStore::TableStore(std::vector<Value::Kind> kinds) : m_id(++lastStoreId)
 
 void TableStore::reserve(int rows)
 {
+    if (rows > m_room)
+        setRoom(rows);
+}
+
+void TableStore::setRoom(int rows)
+{
+    // rows past m_rows stay empty: nothing stores there before addRow()
     for (Column &c : m_columns) {
         if (c.kind == Value::Kind::Null)
             continue;
-        c.cells.reserve(size_t(rows));
-        c.set.reserve((size_t(rows) + 63) / 64);
+        c.cells.resize(size_t(rows));
+        c.set.resize((size_t(rows) + 63) / 64);
     }
+    m_room = rows;
 }
 
 int TableStore::addRow()
 {
-    const int row = m_rows++;
-    for (Column &c : m_columns) {
-        if (c.kind == Value::Kind::Null)
-            continue;
-        c.cells.push_back(0);
-        if ((row & 63) == 0)
-            c.set.push_back(0);
-    }
-    return row;
+    // the columns grow by many rows at once: a row is one count more, not a
+    // step for every column
+    if (m_rows == m_room)
+        setRoom(std::max(64, m_room * 2));
+    return m_rows++;
 }
 
 Value TableStore::value(int row, int field) const
@@ -80,22 +93,13 @@ void TableStore::setNull(int row, int field)
     markSet(c, row, false);
 }
 
-void TableStore::setNumber(int row, int field, qint64 v)
-{
-    Column &c = m_columns[size_t(field)];
-    if (c.kind == Value::Kind::Null || c.kind == Value::Kind::Text)
-        return;
-    c.cells[size_t(row)] = v;
-    markSet(c, row, true);
-}
-
-char16_t *TableStore::beginText(qsizetype maxChars)
+char16_t *TableStore::beginNewBlock(qsizetype maxChars)
 {
     if (maxChars >= kBlockChars / 4) {
         // a long text gets a block of its own
         Block b;
         b.capacity = maxChars;
-        b.chars.reset(new char16_t[size_t(b.capacity)]);
+        b.chars = newChars(b.capacity);
         m_blocks.push_back(std::move(b));
         m_pendingBlock = m_blocks.size();
         m_pendingOwn = true;
@@ -105,7 +109,7 @@ char16_t *TableStore::beginText(qsizetype maxChars)
         // blocks grow up to their limit: small tables stay small
         Block b;
         b.capacity = std::max(m_nextBlockChars, maxChars);
-        b.chars.reset(new char16_t[size_t(b.capacity)]);
+        b.chars = newChars(b.capacity);
         m_blocks.push_back(std::move(b));
         m_sharedBlock = m_blocks.size();
         m_nextBlockChars = std::min(kBlockChars, m_nextBlockChars * 2);
@@ -116,7 +120,7 @@ char16_t *TableStore::beginText(qsizetype maxChars)
     return b.chars.get() + b.used;
 }
 
-void TableStore::endText(int row, int field, qsizetype chars)
+void TableStore::endAnyText(int row, int field, qsizetype chars)
 {
     Column &c = m_columns[size_t(field)];
     if (c.kind == Value::Kind::Text)
@@ -240,6 +244,7 @@ std::unique_ptr<TableStore> TableStore::rearranged(const std::vector<int> &from,
 {
     auto out = std::make_unique<TableStore>(kinds);
     out->m_rows = m_rows;
+    out->m_room = m_room;
     for (size_t f = 0; f < kinds.size(); ++f) {
         Column &to = out->m_columns[f];
         const int c = f < from.size() ? from[f] : -1;
@@ -250,8 +255,8 @@ std::unique_ptr<TableStore> TableStore::rearranged(const std::vector<int> &from,
             to.set = std::move(m_columns[size_t(c)].set);
             m_columns[size_t(c)].kind = Value::Kind::Null; // taken
         } else {
-            to.cells.assign(size_t(m_rows), 0);
-            to.set.assign((size_t(m_rows) + 63) / 64, 0);
+            to.cells.assign(size_t(m_room), 0);
+            to.set.assign((size_t(m_room) + 63) / 64, 0);
         }
     }
     // texts of columns left behind are waste now
@@ -268,7 +273,7 @@ std::unique_ptr<TableStore> TableStore::rearranged(const std::vector<int> &from,
     out->m_nextBlockChars = m_nextBlockChars;
     m_columns.clear();
     m_blocks.clear();
-    m_rows = 0;
+    m_rows = m_room = 0;
     m_usedChars = m_waste = 0;
     m_sharedBlock = 0;
     out->compactIfWasteful();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Pages.h"
 #include "core/Value.h"
 
 #include <QStringView>
@@ -53,14 +54,47 @@ public:
     QStringView textOfCell(qint64 cell) const { return textOf(cell); }
 
     void setNull(int row, int field);
-    void setNumber(int row, int field, qint64 v);
+    void setNumber(int row, int field, qint64 v)
+    {
+        Column &c = m_columns[size_t(field)];
+        if (c.kind == Value::Kind::Null || c.kind == Value::Kind::Text)
+            return;
+        c.cells[size_t(row)] = v;
+        markSet(c, row, true);
+    }
     void setText(int row, int field, QStringView s);
     // Any value, converted to the column's kind; one that does not convert is stored empty.
     void setValue(int row, int field, const Value &v);
     // Room for a text of at most maxChars characters, to be finished by
     // endText() before anything else is stored.
-    char16_t *beginText(qsizetype maxChars);
-    void endText(int row, int field, qsizetype chars);
+    char16_t *beginText(qsizetype maxChars)
+    {
+        // the common case inline: a short text into the block at hand
+        if (m_sharedBlock != 0 && maxChars < kBlockChars / 4) {
+            Block &b = m_blocks[m_sharedBlock - 1];
+            if (b.capacity - b.used >= maxChars) {
+                m_pendingBlock = m_sharedBlock;
+                m_pendingOwn = false;
+                return b.chars.get() + b.used;
+            }
+        }
+        return beginNewBlock(maxChars);
+    }
+    void endText(int row, int field, qsizetype chars)
+    {
+        Column &c = m_columns[size_t(field)];
+        // the common case inline: a text into an empty cell
+        if (chars > 0 && !m_pendingOwn && c.kind == Value::Kind::Text && c.cells[size_t(row)] == 0) {
+            Block &b = m_blocks[m_pendingBlock - 1];
+            c.cells[size_t(row)] = qint64((quint64(m_pendingBlock) << (kPlaceBits + kLengthBits)) |
+                                          (quint64(b.used) << kLengthBits) | quint64(chars));
+            b.used += chars;
+            m_usedChars += chars;
+            markSet(c, row, true);
+            return;
+        }
+        endAnyText(row, field, chars);
+    }
     void clearRow(int row);
     // The values of a row in field order (empty for fields without a column).
     void readRow(int row, std::vector<Value> &out) const;
@@ -90,12 +124,12 @@ private:
     struct Column
     {
         Value::Kind kind = Value::Kind::Null;
-        std::vector<qint64> cells;
-        std::vector<quint64> set; // bit per row: the field holds a value
+        std::vector<qint64, Pages::Allocator<qint64>> cells;
+        std::vector<quint64, Pages::Allocator<quint64>> set; // bit per row: the field holds a value
     };
     struct Block
     {
-        std::unique_ptr<char16_t[]> chars;
+        std::unique_ptr<char16_t[], Pages::Release> chars;
         qsizetype used = 0;
         qsizetype capacity = 0;
     };
@@ -117,6 +151,9 @@ private:
         return len ? QStringView(b.chars.get() + at, len) : QStringView(b.chars.get(), b.used);
     }
     void dropText(Column &c, int row);
+    void setRoom(int rows);
+    char16_t *beginNewBlock(qsizetype maxChars);
+    void endAnyText(int row, int field, qsizetype chars);
     void markSet(Column &c, int row, bool on)
     {
         if (size_t(row) < m_watchedRows)
@@ -131,6 +168,7 @@ private:
     qsizetype m_usedChars = 0;
     qsizetype m_waste = 0;
     int m_rows = 0;
+    int m_room = 0; // rows every column has cells for
     size_t m_sharedBlock = 0; // the block short texts go to (0: none yet)
     qsizetype m_nextBlockChars = 4096;
     size_t m_pendingBlock = 0; // where the text of beginText() goes

@@ -115,6 +115,43 @@ TEST(DatapacketColumns, DatesAreWrittenAsYearMonthDayAcrossTheCalendar)
     }
 }
 
+TEST(DatapacketColumns, DatesAreReadAsQDateHasThemAndImpossibleDaysRefused)
+{
+    const QByteArray head = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                            "<FIELD attrname=\"Tag\" fieldtype=\"date\"/></FIELDS><PARAMS/></METADATA><ROWDATA>";
+    auto read = [&](const QByteArray &text, QDate *day, QString *problem) {
+        DataPacket packet;
+        if (!Datapacket::parse(head + "<ROW Tag=\"" + text + "\"/></ROWDATA></DATAPACKET>", &packet, problem))
+            return false;
+        Table t;
+        t.setFields({FieldDef::date(QStringLiteral("Tag"))});
+        if (!Datapacket::apply(t, std::move(packet), problem))
+            return false;
+        *day = t.slotValue(t.storedSlot(0), 0).toDate();
+        return true;
+    };
+    std::vector<QDate> days = {QDate(1, 1, 1),     QDate(4, 2, 29),     QDate(100, 2, 28),  QDate(400, 2, 29),
+                               QDate(1582, 10, 4), QDate(1582, 10, 15), QDate(1600, 2, 29), QDate(1900, 2, 28),
+                               QDate(2000, 2, 29), QDate(9999, 12, 31)};
+    for (QDate d = QDate(1899, 12, 1); d < QDate(2101, 3, 1); d = d.addDays(29))
+        days.push_back(d);
+    for (const QDate &d : days) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        QDate got;
+        QString problem;
+        ASSERT_TRUE(read(d.toString(QStringLiteral("yyyyMMdd")).toLatin1(), &got, &problem)) << problem.toStdString();
+        EXPECT_EQ(got, d);
+    }
+    for (const char *impossible : {"00000101", "19000229", "20230229", "20231301", "20230001", "20230431", "20230100",
+                                   "2023013", "2023-01-01"}) {
+        SCOPED_TRACE(impossible);
+        QDate got;
+        QString problem;
+        EXPECT_FALSE(read(impossible, &got, &problem));
+        EXPECT_TRUE(problem.contains(QStringLiteral("passt nicht zum Feld"))) << problem.toStdString();
+    }
+}
+
 TEST(DatapacketColumns, ALargeFileReadsBackWholeWhateverItsFirstRowIsLike)
 {
     // Files past a few megabytes are read into their own mapped memory and
@@ -226,6 +263,25 @@ TEST(DatapacketColumns, TextsAreEscapedTheSameWhereverTheirSpecialCharactersFall
     for (qsizetype i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i].toStdString());
         EXPECT_EQ(written[i], "<ROW ID=\"" + QByteArray::number(i) + "\" Name=\"" + expected(texts[i]) + "\"/>");
+    }
+
+    // and the reader, which widens sixteen bytes at a time, finds them back
+    // wherever they fall (a lone half of a pair stays a reference)
+    Table back;
+    back.setFields(t.fields());
+    QString error;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.xml"));
+    ASSERT_TRUE(Datapacket::writeFile(t, path, &error)) << error.toStdString();
+    ASSERT_TRUE(Datapacket::readFile(back, path, &error)) << error.toStdString();
+    ASSERT_EQ(back.storedRowCount(), int(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        const QString got = back.slotValue(back.storedSlot(int(i)), 1).toText();
+        if (texts[i].contains(QChar(0xD800)))
+            EXPECT_TRUE(got.contains(QStringLiteral("&#55296;")));
+        else
+            EXPECT_EQ(got, texts[i]);
     }
 }
 
