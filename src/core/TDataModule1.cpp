@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -296,20 +297,33 @@ bool TDataModule1::DatenLaden(QString *error)
     startReading();
     // one broken file must not keep the others from being read (an unread
     // table stays closed and is never written)
-    QStringList messages;
+    std::array<QString, 3> messages;
     Table *tables[] = {ClientDataSet1, ClientDataSet5, ClientDataBetrag2};
-    for (size_t i = 0; i < m_reading.size(); ++i) {
+    // each file is taken as soon as it is read, not in turn: the last one
+    // read is then the only one still to take
+    std::array<bool, 3> taken{};
+    for (size_t left = taken.size(); left > 0; --left) {
+        // the first one ready, else the first one left (its wait is as good as any)
+        size_t i = 0;
+        while (taken[i])
+            ++i;
+        for (size_t k = i; k < taken.size(); ++k) {
+            if (!taken[k] &&
+                (!m_reading[k].valid() ||
+                 m_reading[k].wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+                i = k;
+                break;
+            }
+        }
+        taken[i] = true;
         Table *t = tables[i];
         Datapacket::ReadFile read;
         if (m_reading[i].valid())
             read = m_reading[i].get();
         const FirstLoad first{read.stamp, read.digest};
         const bool wasRead = read.ok;
-        QString message;
-        if (!Datapacket::load(*t, std::move(read), &message)) {
-            messages << message;
+        if (!Datapacket::load(*t, std::move(read), &messages[i]))
             continue;
-        }
         // the file is still the one read ahead, so that is what was loaded
         if (!m_loadedOnce && wasRead && first.stamp.exists && first.stamp == FileStamp::of(t->fileName()))
             m_firstLoad[i] = first;
@@ -317,9 +331,14 @@ bool TDataModule1::DatenLaden(QString *error)
             NummernListeAufbauen();
     }
     m_loadedOnce = true;
+    QStringList failed;
+    for (const QString &m : messages) {
+        if (!m.isEmpty())
+            failed << m;
+    }
     if (error)
-        *error = messages.join(QLatin1Char('\n'));
-    return messages.isEmpty();
+        *error = failed.join(QLatin1Char('\n'));
+    return failed.isEmpty();
 }
 
 bool TDataModule1::DatenSpeichern(QString *error)
