@@ -77,7 +77,9 @@ gildora-cli does the same tasks without windows.")
 find_program(GILDORA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(GILDORA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fontconfig, adwaita-icon-theme")
+  # the libraries loaded on first use (src/CMakeLists.txt) are no link dpkg-shlibdeps sees
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libgsf-1-114, libfreexl1, libmdb3, "
+      "fonts-liberation, fontconfig, adwaita-icon-theme")
 else()
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), "

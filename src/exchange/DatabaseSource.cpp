@@ -1,5 +1,7 @@
 #include "exchange/DatabaseSource.h"
 
+#include "core/SharedLibrary.h"
+
 #include <QFile>
 
 #include <mdbtools.h>
@@ -10,6 +12,42 @@ namespace {
 
 // A memo longer than this is cut; Access keeps up to 65,535 characters typed in.
 constexpr size_t kBindSize = 256 * 1024;
+
+// mdbtools' functions, loaded with the first database read.
+struct Mdb
+{
+    decltype(&mdb_open) open;
+    decltype(&mdb_close) close;
+    decltype(&mdb_read_catalog) readCatalog;
+    decltype(&mdb_set_date_fmt) setDateFormat;
+    decltype(&mdb_set_bind_size) setBindSize;
+    decltype(&mdb_set_boolean_fmt_numbers) setBooleanNumbers;
+    decltype(&mdb_read_table) readTable;
+    decltype(&mdb_read_columns) readColumns;
+    decltype(&mdb_free_tabledef) freeTable;
+    decltype(&mdb_bind_column) bindColumn;
+    decltype(&mdb_rewind_table) rewindTable;
+    decltype(&mdb_fetch_row) fetchRow;
+};
+
+const Mdb *mdb(QString *error)
+{
+    static SharedLibrary::Api<Mdb> api(GILDORA_SONAME_MDB, [](SharedLibrary::Binder &b, Mdb &m) {
+        GILDORA_BIND(b, m.open, mdb_open);
+        GILDORA_BIND(b, m.close, mdb_close);
+        GILDORA_BIND(b, m.readCatalog, mdb_read_catalog);
+        GILDORA_BIND(b, m.setDateFormat, mdb_set_date_fmt);
+        GILDORA_BIND(b, m.setBindSize, mdb_set_bind_size);
+        GILDORA_BIND(b, m.setBooleanNumbers, mdb_set_boolean_fmt_numbers);
+        GILDORA_BIND(b, m.readTable, mdb_read_table);
+        GILDORA_BIND(b, m.readColumns, mdb_read_columns);
+        GILDORA_BIND(b, m.freeTable, mdb_free_tabledef);
+        GILDORA_BIND(b, m.bindColumn, mdb_bind_column);
+        GILDORA_BIND(b, m.rewindTable, mdb_rewind_table);
+        GILDORA_BIND(b, m.fetchRow, mdb_fetch_row);
+    });
+    return api.get(error);
+}
 
 // Checks the start of the file before mdbtools sees it: it trusts the header.
 bool looksLikeJet(const QString &path, QString *error)
@@ -80,7 +118,7 @@ public:
     ~Database()
     {
         if (m_mdb)
-            mdb_close(m_mdb);
+            m_api->close(m_mdb);
     }
     bool open(const QString &path, QString *error)
     {
@@ -98,18 +136,26 @@ public:
             *error = QStringLiteral("Die Access-Datenbank „%1“ ist unvollständig oder beschädigt.").arg(path);
             return false;
         }
+        QString missing;
+        m_api = mdb(&missing);
+        if (!m_api) {
+            *error = QStringLiteral("Die Access-Datenbank „%1“ kann nicht gelesen werden. ").arg(path) + missing;
+            return false;
+        }
         const QByteArray native = QFile::encodeName(path);
-        m_mdb = mdb_open(native.constData(), MDB_NOFLAGS);
-        if (!m_mdb || !mdb_read_catalog(m_mdb, MDB_TABLE)) {
+        m_mdb = m_api->open(native.constData(), MDB_NOFLAGS);
+        if (!m_mdb || !m_api->readCatalog(m_mdb, MDB_TABLE)) {
             *error = QStringLiteral("Die Access-Datenbank „%1“ kann nicht gelesen werden.").arg(path);
             return false;
         }
-        mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
-        mdb_set_bind_size(m_mdb, kBindSize);
-        mdb_set_boolean_fmt_numbers(m_mdb);
+        m_api->setDateFormat(m_mdb, "%Y-%m-%d %H:%M:%S");
+        m_api->setBindSize(m_mdb, kBindSize);
+        m_api->setBooleanNumbers(m_mdb);
         return true;
     }
     MdbHandle *handle() const { return m_mdb; }
+    // valid once open() succeeded
+    const Mdb &api() const { return *m_api; }
     bool tableReadable(const MdbCatalogEntry *entry)
     {
         return usageMapReadable(m_file, m_jet3, quint32(entry->table_pg));
@@ -127,6 +173,7 @@ public:
     }
 
 private:
+    const Mdb *m_api = nullptr;
     MdbHandle *m_mdb = nullptr;
     QFile m_file;
     bool m_jet3 = false;
@@ -200,10 +247,10 @@ bool read(const QString &path, const QString &tableName, ImportGrid *grid, QStri
             break;
         }
     }
-    MdbTableDef *table = found && db.tableReadable(found) ? mdb_read_table(found) : nullptr;
-    if (!table || !mdb_read_columns(table)) {
+    MdbTableDef *table = found && db.tableReadable(found) ? db.api().readTable(found) : nullptr;
+    if (!table || !db.api().readColumns(table)) {
         if (table)
-            mdb_free_tabledef(table);
+            db.api().freeTable(table);
         if (error)
             *error = QStringLiteral("Die Tabelle „%1“ der Access-Datenbank „%2“ kann nicht gelesen werden.")
                          .arg(tableName, path);
@@ -216,11 +263,11 @@ bool read(const QString &path, const QString &tableName, ImportGrid *grid, QStri
     for (unsigned int c = 0; c < count; ++c) {
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
         types[c] = col->col_type;
-        mdb_bind_column(table, int(c) + 1, buffers[c].data(), &lengths[c]);
+        db.api().bindColumn(table, int(c) + 1, buffers[c].data(), &lengths[c]);
     }
     ImportGrid out;
-    mdb_rewind_table(table);
-    while (mdb_fetch_row(table)) {
+    db.api().rewindTable(table);
+    while (db.api().fetchRow(table)) {
         QStringList record;
         record.reserve(int(count));
         for (unsigned int c = 0; c < count; ++c) {
@@ -230,7 +277,7 @@ bool read(const QString &path, const QString &tableName, ImportGrid *grid, QStri
         }
         out.add(std::move(record));
     }
-    mdb_free_tabledef(table);
+    db.api().freeTable(table);
     *grid = std::move(out);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "exchange/WorkbookSource.h"
 
+#include "core/SharedLibrary.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +14,32 @@ namespace {
 
 constexpr char kOle2Magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 
+// libfreexl's functions, loaded with the first workbook read.
+struct FreeXl
+{
+    decltype(&freexl_open) open;
+    decltype(&freexl_close) close;
+    decltype(&freexl_get_info) info;
+    decltype(&freexl_get_worksheet_name) worksheetName;
+    decltype(&freexl_select_active_worksheet) selectWorksheet;
+    decltype(&freexl_worksheet_dimensions) dimensions;
+    decltype(&freexl_get_cell_value) cellValue;
+};
+
+const FreeXl *freeXl(QString *error)
+{
+    static SharedLibrary::Api<FreeXl> api(GILDORA_SONAME_FREEXL, [](SharedLibrary::Binder &b, FreeXl &x) {
+        GILDORA_BIND(b, x.open, freexl_open);
+        GILDORA_BIND(b, x.close, freexl_close);
+        GILDORA_BIND(b, x.info, freexl_get_info);
+        GILDORA_BIND(b, x.worksheetName, freexl_get_worksheet_name);
+        GILDORA_BIND(b, x.selectWorksheet, freexl_select_active_worksheet);
+        GILDORA_BIND(b, x.dimensions, freexl_worksheet_dimensions);
+        GILDORA_BIND(b, x.cellValue, freexl_get_cell_value);
+    });
+    return api.get(error);
+}
+
 // Open workbook; closed when it goes.
 class Workbook
 {
@@ -19,7 +47,7 @@ public:
     ~Workbook()
     {
         if (m_handle)
-            freexl_close(m_handle);
+            m_api->close(m_handle);
     }
     bool open(const QString &path, QString *error)
     {
@@ -30,15 +58,21 @@ public:
             return false;
         }
         file.close();
+        QString missing;
+        m_api = freeXl(&missing);
+        if (!m_api) {
+            *error = QStringLiteral("Die Excel-Arbeitsmappe „%1“ kann nicht gelesen werden. ").arg(path) + missing;
+            return false;
+        }
         const QByteArray native = QFile::encodeName(path);
-        const int rc = freexl_open(native.constData(), &m_handle);
+        const int rc = m_api->open(native.constData(), &m_handle);
         if (rc != FREEXL_OK) {
             *error =
                 QStringLiteral("Die Excel-Arbeitsmappe „%1“ kann nicht gelesen werden (Fehler %2).").arg(path).arg(rc);
             return false;
         }
         unsigned int protectedBook = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &protectedBook) == FREEXL_OK &&
+        if (m_api->info(m_handle, FREEXL_BIFF_PASSWORD, &protectedBook) == FREEXL_OK &&
             protectedBook == FREEXL_BIFF_OBFUSCATED) {
             *error = QStringLiteral("Die Excel-Arbeitsmappe „%1“ ist mit einem Kennwort geschützt.").arg(path);
             return false;
@@ -46,16 +80,18 @@ public:
         return true;
     }
     const void *handle() const { return m_handle; }
+    // valid once open() succeeded
+    const FreeXl &api() const { return *m_api; }
 
     QStringList sheets() const
     {
         QStringList names;
         unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        if (m_api->info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
             return names;
         for (unsigned short i = 0; i < count; ++i) {
             const char *name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, i, &name) == FREEXL_OK && name)
+            if (m_api->worksheetName(m_handle, i, &name) == FREEXL_OK && name)
                 names << QString::fromUtf8(name);
             else
                 names << QString();
@@ -64,6 +100,7 @@ public:
     }
 
 private:
+    const FreeXl *m_api = nullptr;
     const void *m_handle = nullptr;
 };
 
@@ -120,8 +157,8 @@ bool read(const QString &path, const QString &sheet, ImportGrid *grid, QString *
     }
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(book.handle(), static_cast<unsigned short>(index)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(book.handle(), &rows, &columns) != FREEXL_OK) {
+    if (book.api().selectWorksheet(book.handle(), static_cast<unsigned short>(index)) != FREEXL_OK ||
+        book.api().dimensions(book.handle(), &rows, &columns) != FREEXL_OK) {
         if (error)
             *error = QStringLiteral("Das Blatt „%1“ der Arbeitsmappe „%2“ kann nicht gelesen werden.").arg(sheet, path);
         return false;
@@ -137,7 +174,7 @@ bool read(const QString &path, const QString &sheet, ImportGrid *grid, QString *
         record.reserve(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue value;
-            if (freexl_get_cell_value(book.handle(), r, c, &value) != FREEXL_OK)
+            if (book.api().cellValue(book.handle(), r, c, &value) != FREEXL_OK)
                 record << QString(); // a cell that cannot be read as text stays empty
             else
                 record << cellText(value);

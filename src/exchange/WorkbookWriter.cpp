@@ -7,6 +7,7 @@
 
 #include "exchange/WorkbookWriter.h"
 
+#include "core/SharedLibrary.h"
 #include "core/Table.h"
 #include "exchange/Biff8Workbook.h"
 #include "exchange/ExportFields.h"
@@ -33,34 +34,76 @@ QString cut(const QString &s, int n)
     return s.left(n);
 }
 
+// libgsf's functions (and glib's it brings along), loaded with the first
+// workbook written.
+struct Gsf
+{
+    decltype(&gsf_init) init;
+    decltype(&gsf_output_memory_new) memoryNew;
+    decltype(&gsf_output_memory_get_bytes) memoryBytes;
+    decltype(&gsf_outfile_msole_new) msoleNew;
+    decltype(&gsf_outfile_new_child) newChild;
+    decltype(&gsf_output_write) write;
+    decltype(&gsf_output_size) size;
+    decltype(&gsf_output_close) close;
+    decltype(&gsf_output_is_closed) isClosed;
+    decltype(&g_object_unref) unref;
+};
+
+const Gsf *gsf(QString *error)
+{
+    static SharedLibrary::Api<Gsf> api(GILDORA_SONAME_GSF, [](SharedLibrary::Binder &b, Gsf &g) {
+        GILDORA_BIND(b, g.init, gsf_init);
+        GILDORA_BIND(b, g.memoryNew, gsf_output_memory_new);
+        GILDORA_BIND(b, g.memoryBytes, gsf_output_memory_get_bytes);
+        GILDORA_BIND(b, g.msoleNew, gsf_outfile_msole_new);
+        GILDORA_BIND(b, g.newChild, gsf_outfile_new_child);
+        GILDORA_BIND(b, g.write, gsf_output_write);
+        GILDORA_BIND(b, g.size, gsf_output_size);
+        GILDORA_BIND(b, g.close, gsf_output_close);
+        GILDORA_BIND(b, g.isClosed, gsf_output_is_closed);
+        // found through libgsf's own dependencies
+        GILDORA_BIND(b, g.unref, g_object_unref);
+        if (b.ok())
+            g.init();
+    });
+    return api.get(error);
+}
+
 } // namespace
 
 bool container(const QByteArray &workbookStream, QByteArray *out, QString *problem)
 {
-    gsf_init();
-    GsfOutput *memory = gsf_output_memory_new();
-    GsfOutfile *ole = gsf_outfile_msole_new(memory);
+    QString missing;
+    const Gsf *g = gsf(&missing);
+    if (!g) {
+        if (problem)
+            *problem = QStringLiteral("Die Arbeitsmappe konnte nicht zusammengestellt werden. ") + missing;
+        return false;
+    }
+    // plain casts: glib's checked casts (GSF_OUTPUT()) would call into it directly
+    GsfOutput *memory = g->memoryNew();
+    GsfOutfile *ole = g->msoleNew(memory);
     bool ok = ole != nullptr;
     if (ok) {
-        GsfOutput *stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
+        GsfOutput *stream = g->newChild(ole, "Workbook", FALSE);
         ok = stream &&
-            gsf_output_write(stream, gsize(workbookStream.size()),
-                             reinterpret_cast<const guint8 *>(workbookStream.constData()));
+            g->write(stream, gsize(workbookStream.size()), reinterpret_cast<const guint8 *>(workbookStream.constData()));
         if (stream) {
-            ok = gsf_output_close(stream) && ok;
-            g_object_unref(stream);
+            ok = g->close(stream) && ok;
+            g->unref(stream);
         }
-        ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-        g_object_unref(ole);
+        ok = g->close(reinterpret_cast<GsfOutput *>(ole)) && ok;
+        g->unref(ole);
     }
     if (ok) {
-        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        *out = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(gsf_output_size(memory)));
+        const guint8 *bytes = g->memoryBytes(reinterpret_cast<GsfOutputMemory *>(memory));
+        *out = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(g->size(memory)));
     }
     // closing the compound file closed its sink as well
-    if (!gsf_output_is_closed(memory))
-        gsf_output_close(memory);
-    g_object_unref(memory);
+    if (!g->isClosed(memory))
+        g->close(memory);
+    g->unref(memory);
     if (!ok && problem)
         *problem = QStringLiteral("Die Arbeitsmappe konnte nicht zusammengestellt werden.");
     return ok;

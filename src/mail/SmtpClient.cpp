@@ -1,5 +1,6 @@
 #include "mail/SmtpClient.h"
 
+#include "core/SharedLibrary.h"
 #include "mail/MailMessage.h"
 
 #include <QRegularExpression>
@@ -7,14 +8,39 @@
 #include <curl/curl.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-void initCurl()
+// libcurl's functions, loaded with the first connection. Short names: in C
+// curl's headers make some of the real names macros.
+struct Curl
 {
-    static std::once_flag once;
-    std::call_once(once, []() { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_easy_init) easyInit;
+    decltype(&curl_easy_reset) easyReset;
+    decltype(&curl_easy_setopt) easySetopt;
+    decltype(&curl_easy_perform) easyPerform;
+    decltype(&curl_easy_cleanup) easyCleanup;
+    decltype(&curl_slist_append) slistAppend;
+    decltype(&curl_slist_free_all) slistFreeAll;
+};
+
+const Curl *curlApi(QString *error)
+{
+    static SharedLibrary::Api<Curl> api(GILDORA_SONAME_CURL, [](SharedLibrary::Binder &b, Curl &c) {
+        GILDORA_BIND(b, c.globalInit, curl_global_init);
+        GILDORA_BIND(b, c.easyInit, curl_easy_init);
+        GILDORA_BIND(b, c.easyReset, curl_easy_reset);
+        GILDORA_BIND(b, c.easySetopt, curl_easy_setopt);
+        GILDORA_BIND(b, c.easyPerform, curl_easy_perform);
+        GILDORA_BIND(b, c.easyCleanup, curl_easy_cleanup);
+        GILDORA_BIND(b, c.slistAppend, curl_slist_append);
+        GILDORA_BIND(b, c.slistFreeAll, curl_slist_free_all);
+        // once, before any other use and while no other thread uses curl
+        if (b.ok())
+            c.globalInit(CURL_GLOBAL_DEFAULT);
+    });
+    return api.get(error);
 }
 
 struct Upload
@@ -98,10 +124,7 @@ QString reason(CURLcode code, const char *detail)
 
 } // namespace
 
-SmtpClient::SmtpClient()
-{
-    initCurl();
-}
+SmtpClient::SmtpClient() = default;
 
 SmtpClient::~SmtpClient()
 {
@@ -112,7 +135,14 @@ bool SmtpClient::connect(const SmtpServer &server, QString *error)
 {
     disconnect();
     m_server = server;
-    m_curl = curl_easy_init();
+    QString missing;
+    const Curl *api = curlApi(&missing);
+    if (!api) {
+        if (error)
+            *error = QStringLiteral("Das E-Mail-Programm konnte nicht gestartet werden. ") + missing;
+        return false;
+    }
+    m_curl = api->easyInit();
     if (!m_curl) {
         if (error)
             *error = QStringLiteral("Das E-Mail-Programm konnte nicht gestartet werden.");
@@ -123,8 +153,10 @@ bool SmtpClient::connect(const SmtpServer &server, QString *error)
 
 SendResult SmtpClient::send(const MailMessage &message, QString *error)
 {
+    // connected means loaded
+    const Curl *api = m_curl ? curlApi(nullptr) : nullptr;
     CURL *curl = static_cast<CURL *>(m_curl);
-    if (!curl) {
+    if (!curl || !api) {
         if (error)
             *error = QStringLiteral("Keine Verbindung zum E-Mail-Server");
         return SendResult::ConnectionFailed;
@@ -154,36 +186,36 @@ SendResult SmtpClient::send(const MailMessage &message, QString *error)
     const QByteArray caFile = m_server.caFile.toUtf8();
     curl_slist *recipients = nullptr;
     for (const QString &a : message.to)
-        recipients = curl_slist_append(recipients, ('<' + a.toUtf8() + '>').constData());
+        recipients = api->slistAppend(recipients, ('<' + a.toUtf8() + '>').constData());
     Upload upload{MailText::build(message), 0};
     char detail[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    api->easyReset(curl);
+    api->easySetopt(curl, CURLOPT_URL, url.constData());
     // STARTTLS when the server offers it; a plain server still works, but a
     // certificate that does not check out ends the attempt
     if (!m_server.implicitTls)
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        api->easySetopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        api->easySetopt(curl, CURLOPT_CAINFO, caFile.constData());
     if (!user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        api->easySetopt(curl, CURLOPT_USERNAME, user.constData());
+        api->easySetopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_server.timeoutSeconds));
+    api->easySetopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    api->easySetopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    api->easySetopt(curl, CURLOPT_READFUNCTION, readBody);
+    api->easySetopt(curl, CURLOPT_READDATA, &upload);
+    api->easySetopt(curl, CURLOPT_UPLOAD, 1L);
+    api->easySetopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
+    api->easySetopt(curl, CURLOPT_ERRORBUFFER, detail);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_server.timeoutSeconds));
     // a server that stops answering is given up after the same time
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_server.timeoutSeconds));
-    const CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
+    api->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_server.timeoutSeconds));
+    const CURLcode code = api->easyPerform(curl);
+    api->slistFreeAll(recipients);
     if (code == CURLE_OK)
         return SendResult::Sent;
     if (error)
@@ -194,7 +226,7 @@ SendResult SmtpClient::send(const MailMessage &message, QString *error)
 void SmtpClient::disconnect()
 {
     if (m_curl) {
-        curl_easy_cleanup(static_cast<CURL *>(m_curl));
+        curlApi(nullptr)->easyCleanup(static_cast<CURL *>(m_curl));
         m_curl = nullptr;
     }
 }
