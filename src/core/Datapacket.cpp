@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,13 +146,26 @@ bool readFile(Table &table, const QString &path, QString *error)
     return take(table, read(path), error);
 }
 
-bool writeBytes(const QByteArray &bytes, const QString &path, QString *error)
+// size bytes of fd (from its start) to out; readable false when fd ended
+// sooner or could not be read
+bool copyBytes(int fd, qint64 size, QIODevice &out, bool *readable)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !FileErrors::writeAll(file, bytes) || !file.commit()) {
-        if (error)
-            *error = fileError(path, FileErrors::reason(file));
-        return false;
+    QByteArray piece(qsizetype(std::min<qint64>(size, qint64(1) << 20)), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const ssize_t n = pread(fd, piece.data(), size_t(std::min<qint64>(piece.size(), size - at)), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *readable = false;
+            return false;
+        }
+        for (qint64 done = 0; done < n;) {
+            const qint64 w = out.write(piece.constData() + done, n - done);
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+        at += n;
     }
     return true;
 }
@@ -198,23 +214,74 @@ bool save(Table &table, QString *error)
     // not stored into since are copied from it.
     const Table::WrittenFile &last = table.writtenFile();
     const bool unchanged = last.generation == table.generation();
-    FileBytes before;
-    bool haveBefore = false;
-    if (last.path == path && last.stamp.exists && last.stamp.size > 0 &&
-        (unchanged || (last.storeId == table.storeId() && !last.rows.empty())) && FileStamp::of(path) == last.stamp) {
-        QFile file(path);
-        haveBefore = file.open(QIODevice::ReadOnly) && FileStamp::ofDescriptor(file.handle()) == last.stamp &&
-            before.read(file) && before.bytes().size() == last.stamp.size;
-    }
+    QFile before(path);
+    const bool haveBefore = last.path == path && last.stamp.exists && last.stamp.size > 0 &&
+        (unchanged || (last.storeId == table.storeId() && !last.rows.empty())) && FileStamp::of(path) == last.stamp &&
+        before.open(QIODevice::ReadOnly) && FileStamp::ofDescriptor(before.handle()) == last.stamp;
     Table::WrittenFile now;
+    bool copied = false;
     if (haveBefore && unchanged) {
-        if (!writeBytes(before.bytes(), path, error))
+        // the same bytes again, piece by piece; a file that cannot be read
+        // as long as it was written is serialized instead
+        QSaveFile file(path);
+        bool readable = true;
+        if (file.open(QIODevice::WriteOnly) && copyBytes(before.handle(), last.stamp.size, file, &readable) &&
+            file.commit()) {
+            copied = true;
+            now = last;
+        } else {
+            file.cancelWriting();
+            if (readable) {
+                if (error)
+                    *error = fileError(path, FileErrors::reason(file));
+                return false;
+            }
+        }
+    }
+    if (!copied) {
+        Reuse reuse;
+        if (haveBefore) {
+            reuse.last = &last;
+            reuse.size = last.stamp.size;
+            // read where the rows are, straight into the new bytes
+            reuse.read = [fd = before.handle()](qint64 offset, char *dst, qint64 len) {
+                while (len > 0) {
+                    const ssize_t n = pread(fd, dst, size_t(len), off_t(offset));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        return false;
+                    dst += n;
+                    offset += n;
+                    len -= n;
+                }
+                return true;
+            };
+        }
+        // written piece by piece: no buffer of the whole file
+        auto stream = [&](const Reuse *from, bool *copyFailed) {
+            QSaveFile file(path);
+            const Sink sink = [&file](const char *data, qsizetype size) {
+                while (size > 0) {
+                    const qint64 n = file.write(data, size);
+                    if (n <= 0)
+                        return false;
+                    data += n;
+                    size -= n;
+                }
+                return true;
+            };
+            QByteArray buffer;
+            if (file.open(QIODevice::WriteOnly) && serializeTo(table, from, &now, &sink, &buffer, copyFailed) &&
+                file.commit())
+                return true;
+            if (error && !*copyFailed)
+                *error = fileError(path, FileErrors::reason(file));
+            file.cancelWriting();
             return false;
-        now = last;
-    } else {
-        const QByteArray bytes = before.bytes();
-        const Reuse reuse{QByteArrayView(bytes), haveBefore ? &last : nullptr};
-        if (!writeBytes(serialize(table, &reuse, &now), path, error))
+        };
+        bool copyFailed = false;
+        if (!stream(&reuse, &copyFailed) && !(copyFailed && stream(nullptr, &copyFailed)))
             return false;
         // from now on every row stored into is written anew
         table.watchStoredRows();

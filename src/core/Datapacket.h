@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,16 +51,25 @@ bool apply(Table &table, DataPacket &&packet, QString *problem);
 
 // The file's bytes for the table as it stands (all stored rows, file order).
 QByteArray serialize(const Table &table);
-// The bytes the table's last write left (they must be that file's bytes):
-// rows not stored into since are copied from them.
+// The file the table's last write left: rows not stored into since are
+// copied from it.
 struct Reuse
 {
-    QByteArrayView bytes;
     const WrittenTableFile *last = nullptr;
+    qint64 size = 0;
+    // reads len bytes at offset into dst; false when they cannot be had
+    std::function<bool(qint64 offset, char *dst, qint64 len)> read;
 };
 // The same, copying what it can from reuse (may be null); written (may be
 // null) gets the head and the place of every row in the result.
 QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *written);
+// The same bytes handed to sink piece by piece (out is the buffer for the
+// pieces), so no buffer of the whole file is needed; with sink null, out
+// gets all of them. False when sink refused a piece or, with copyFailed set,
+// when what reuse gave was not the rows it should be (nothing is then
+// worth keeping: serialize again without reuse).
+bool serializeTo(const Table &table, const Reuse *reuse, WrittenTableFile *written, const Sink *sink, QByteArray *out,
+                 bool *copyFailed);
 bool write(const Table &table, QIODevice &device, QString *error);
 
 // A table file read and parsed but not yet in a table. Reading touches no

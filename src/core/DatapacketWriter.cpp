@@ -121,12 +121,16 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// What is handed to a sink at a time.
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+
 // The rows of a file written straight into the buffer: room is made once per
 // value, not once per piece.
 class RowWriter
 {
 public:
-    explicit RowWriter(QByteArray &out) : m_out(out), m_len(out.size()) {}
+    // With a sink the buffer is handed on whenever it is full, else it grows.
+    RowWriter(QByteArray &out, const Datapacket::Sink *sink) : m_out(out), m_len(out.size()), m_sink(sink) {}
     char *room(qsizetype n)
     {
         if (m_len + n > m_out.size())
@@ -206,8 +210,16 @@ public:
         }
         done(p);
     }
-    void finish() { m_out.resize(m_len); }
-    qsizetype size() const { return m_len; }
+    void finish()
+    {
+        if (m_sink)
+            flush();
+        else
+            m_out.resize(m_len);
+    }
+    // bytes written so far, handed on or not
+    qint64 size() const { return m_flushed + m_len; }
+    bool sinkFailed() const { return m_sinkFailed; }
     // ` Name="` of a column (already escaped).
     void putPrefix(const QByteArray &prefix)
     {
@@ -217,8 +229,21 @@ public:
     }
 
 private:
+    void flush()
+    {
+        if (m_len > 0 && !m_sinkFailed && !(*m_sink)(m_out.constData(), m_len))
+            m_sinkFailed = true;
+        m_flushed += m_len;
+        m_len = 0;
+    }
     void grow(qsizetype n)
     {
+        if (m_sink) {
+            flush();
+            if (n > m_out.size())
+                m_out.resize(std::max(n, kPiece));
+            return;
+        }
         // First the room already reserved: doubling past it would copy all
         // that was written so far into a new buffer.
         const qsizetype need = m_len + n;
@@ -230,6 +255,9 @@ private:
 
     QByteArray &m_out;
     qsizetype m_len;
+    const Datapacket::Sink *m_sink;
+    qint64 m_flushed = 0;
+    bool m_sinkFailed = false;
 };
 
 // yyyymmdd of a day, for the years 1 to 9999; false for any other day.
@@ -312,16 +340,32 @@ QByteArray serialize(const Table &table)
 
 QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *written)
 {
+    QByteArray out;
+    bool copyFailed = false;
+    if (!serializeTo(table, reuse, written, nullptr, &out, &copyFailed))
+        serializeTo(table, nullptr, written, nullptr, &out, &copyFailed);
+    return out;
+}
+
+bool serializeTo(const Table &table, const Reuse *reuse, WrittenTableFile *written, const Sink *sink,
+                 QByteArray *outBuffer, bool *copyFailed)
+{
     const auto &fields = table.fields();
     const auto &order = table.fileOrder();
-    QByteArray out;
-    // about as large as the last write: a buffer grown and copied halfway
-    // through costs as much as the rest of the work
-    const qint64 guess = 256 + qint64(table.storedRowCount()) * 64 * qint64(std::max<size_t>(1, fields.size() / 4));
-    const qint64 last = table.writtenFile().stamp.size;
-    out.reserve(qsizetype(std::max(guess, last + last / 8 + 4096)));
-    if (size_t(out.capacity()) >= Pages::kLarge)
-        Pages::prepare(out.data(), size_t(out.capacity()));
+    QByteArray &out = *outBuffer;
+    out.resize(0);
+    *copyFailed = false;
+    if (sink) {
+        out.reserve(kPiece);
+    } else {
+        // about as large as the last write: a buffer grown and copied halfway
+        // through costs as much as the rest of the work
+        const qint64 guess = 256 + qint64(table.storedRowCount()) * 64 * qint64(std::max<size_t>(1, fields.size() / 4));
+        const qint64 last = table.writtenFile().stamp.size;
+        out.reserve(qsizetype(std::max(guess, last + last / 8 + 4096)));
+        if (size_t(out.capacity()) >= Pages::kLarge)
+            Pages::prepare(out.data(), size_t(out.capacity()));
+    }
     out += "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
     std::vector<QByteArray> attrNames;
     attrNames.reserve(order.size());
@@ -399,20 +443,16 @@ QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *w
     const TableStore &store = *table.m_store;
     // Rows are copied only under the same head and store: the same columns
     // written the same way, and a watch that saw every change since.
-    const WrittenTableFile *from = reuse && reuse->last && reuse->last->storeId == store.id() &&
-            reuse->last->head == out && !reuse->bytes.isEmpty()
+    const WrittenTableFile *from =
+        reuse && reuse->last && reuse->read && reuse->last->storeId == store.id() && reuse->last->head == out
         ? reuse->last
         : nullptr;
-    const char *fromBytes = from ? reuse->bytes.data() : nullptr;
-    const size_t fromSize = from ? size_t(reuse->bytes.size()) : 0;
+    const quint64 fromSize = from ? quint64(std::max<qint64>(0, reuse->size)) : 0;
     auto copyable = [&](int slot) -> const WrittenTableFile::RowSpan * {
         if (!from || size_t(slot) >= from->rows.size() || !store.unchangedSinceWatch(slot))
             return nullptr;
         const WrittenTableFile::RowSpan &r = from->rows[size_t(slot)];
-        if (r.length < 6 || size_t(r.offset) + r.length > fromSize)
-            return nullptr;
-        const char *p = fromBytes + r.offset;
-        if (std::memcmp(p, "<ROW", 4) != 0 || std::memcmp(p + r.length - 2, "/>", 2) != 0)
+        if (r.length < 6 || quint64(r.offset) + r.length > fromSize)
             return nullptr;
         return &r;
     };
@@ -422,13 +462,27 @@ QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *w
         written->rows.assign(size_t(store.rowCount()), {});
         written->copiedRows = 0;
     }
-    RowWriter w(out);
-    // rows to copy that lie one after the other there go in one piece
+    RowWriter w(out, sink);
+    // Rows to copy that lie one after the other there go in one piece, read
+    // straight into place. A piece that cannot be read or does not begin and
+    // end as rows do (the file is not what we wrote after all) ends the
+    // copying: everything is to be serialized anew.
     size_t runFrom = 0, runEnd = 0;
     auto flushRun = [&] {
-        if (runEnd > runFrom)
-            w.append(fromBytes + runFrom, qsizetype(runEnd - runFrom));
+        qint64 at = qint64(runFrom), left = qint64(runEnd - runFrom);
         runFrom = runEnd = 0;
+        for (bool first = true; left > 0 && !*copyFailed; first = false) {
+            const qsizetype n = qsizetype(sink ? std::min<qint64>(left, kPiece) : left);
+            char *p = w.room(n);
+            if (!reuse->read(at, p, n) || (first && std::memcmp(p, "<ROW", 4) != 0) ||
+                (n == left && std::memcmp(p + n - 2, "/>", 2) != 0)) {
+                *copyFailed = true;
+                return;
+            }
+            w.done(p + n);
+            at += n;
+            left -= n;
+        }
     };
     // The columns that are written, their arrays looked up once: the loop
     // below touches only the cells of each row.
@@ -460,6 +514,8 @@ QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *w
     constexpr int kAhead = 16;
     const int rows = table.storedRowCount();
     for (int i = 0; i < rows; ++i) {
+        if (*copyFailed)
+            return false;
         const int slot = table.storedSlot(i);
         if (const WrittenTableFile::RowSpan *same = copyable(slot)) {
             if (runEnd != same->offset || runEnd == 0) {
@@ -550,12 +606,14 @@ QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *w
             written->rows[size_t(slot)] = {quint32(rowStart), quint32(w.size() - rowStart)};
     }
     flushRun();
-    w.finish();
+    if (*copyFailed)
+        return false;
     // places past 4 GB do not fit the spans: the next save serializes all
-    if (written && out.size() > qsizetype(std::numeric_limits<quint32>::max()))
+    if (written && w.size() > qint64(std::numeric_limits<quint32>::max()))
         written->rows.clear();
-    out += "</ROWDATA></DATAPACKET>\r\n";
-    return out;
+    w.append("</ROWDATA></DATAPACKET>\r\n", 25);
+    w.finish();
+    return !w.sinkFailed();
 }
 
 bool write(const Table &table, QIODevice &device, QString *error)

@@ -38,9 +38,10 @@ struct WrittenTableFile
 };
 
 namespace Datapacket {
-QByteArray serialize(const Table &table);
 struct Reuse;
-QByteArray serialize(const Table &table, const Reuse *reuse, WrittenTableFile *written);
+using Sink = std::function<bool(const char *data, qsizetype size)>;
+bool serializeTo(const Table &table, const Reuse *reuse, WrittenTableFile *written, const Sink *sink, QByteArray *out,
+                 bool *copyFailed);
 } // namespace Datapacket
 
 // Reads one record (a stored one or the record buffer) without copying its
@@ -369,9 +370,8 @@ signals:
 private:
     struct LookupIndex;
     friend class FilterExpr;
-    friend QByteArray Datapacket::serialize(const Table &table);
-    friend QByteArray Datapacket::serialize(const Table &table, const Datapacket::Reuse *reuse,
-                                            WrittenTableFile *written);
+    friend bool Datapacket::serializeTo(const Table &table, const Datapacket::Reuse *reuse, WrittenTableFile *written,
+                                        const Datapacket::Sink *sink, QByteArray *out, bool *copyFailed);
     friend class RecordRef;
     friend class RecordView;
 

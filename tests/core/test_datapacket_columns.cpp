@@ -15,6 +15,9 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 std::vector<FieldDef> mixedFields()
@@ -369,6 +372,21 @@ TEST(DatapacketColumns, ASaveCopiesTheRowsNotStoredIntoSinceTheLastWriteAndGives
          },
          1},
         {"the snapshot restored", [&] { t.restore(snapshot); }, -1},
+        {"the file overwritten in place, its stamp put back",
+         [&] {
+             editAt(7, "Name", Value::text(QStringLiteral("y")));
+             const FileStamp stamp = t.writtenFile().stamp;
+             {
+                 QFile f(path);
+                 ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                 f.write(QByteArray(f.size(), ' '));
+             }
+             const timespec times[2] = {{0, UTIME_OMIT},
+                                        {time_t(stamp.modifiedNs / 1000000000), long(stamp.modifiedNs % 1000000000)}};
+             ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+             ASSERT_EQ(FileStamp::of(path), stamp);
+         },
+         -1},
         {"the file replaced by another program",
          [&] {
              editAt(6, "Name", Value::text(QStringLiteral("x")));
