@@ -31,16 +31,4 @@ struct Release
     void operator()(void *data) const noexcept { release(data, bytes); }
 };
 
-// For std::vector and the like.
-template<typename T> struct Allocator
-{
-    using value_type = T;
-    Allocator() = default;
-    template<typename U> Allocator(const Allocator<U> &) noexcept {}
-    T *allocate(std::size_t n) { return static_cast<T *>(Pages::allocate(n * sizeof(T))); }
-    void deallocate(T *p, std::size_t n) noexcept { Pages::release(p, n * sizeof(T)); }
-    template<typename U> bool operator==(const Allocator<U> &) const noexcept { return true; }
-    template<typename U> bool operator!=(const Allocator<U> &) const noexcept { return false; }
-};
-
 } // namespace Pages

@@ -16,6 +16,14 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace {
+
+constexpr const char *kMemberFile = "mitglieder20.xml";
+constexpr const char *kBookingFile = "buchung23.xml";
+constexpr const char *kPaymentFile = "betrag2.xml";
+
+} // namespace
+
 TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
     : QObject(parent),
       ClientDataSet1(new Table(QStringLiteral("ClientDataSet1"), this)),
@@ -36,11 +44,11 @@ TDataModule1::TDataModule1(const QString &dataFolder, QObject *parent)
     // the paid column of the members reads the payments
     ClientDataSet1->dependOn(*ClientDataBetrag2);
 
-    ClientDataSet1->setFileName(path("mitglieder20.xml"));
+    ClientDataSet1->setFileName(path(kMemberFile));
     ClientDataSet1Alt->setFileName(path("mitglieder18.xml"));
-    ClientDataBetrag2->setFileName(path("betrag2.xml"));
+    ClientDataBetrag2->setFileName(path(kPaymentFile));
     ClientDataSet4->setFileName(path("plz.xml"));
-    ClientDataSet5->setFileName(path("buchung23.xml"));
+    ClientDataSet5->setFileName(path(kBookingFile));
     DataSetBeitragsklassen->setFileName(path("beitragsklassen.xml"));
 }
 
@@ -277,18 +285,40 @@ void TDataModule1::defineClasses()
     DataSetBeitragsklassen->open();
 }
 
+namespace {
+
+std::future<Datapacket::ReadFile> readInBackground(const QString &path)
+{
+    // the reader touches no table: only the path goes to the other thread
+    try {
+        return std::async(std::launch::async, &Datapacket::read, path, true);
+    } catch (const std::system_error &) {
+        return {}; // no thread to be had: DatenLaden() reads it itself
+    }
+}
+
+} // namespace
+
+TDataModule1::ReadAhead TDataModule1::readAhead(const QString &dataFolder)
+{
+    const QDir folder(dataFolder);
+    return {readInBackground(folder.filePath(QLatin1String(kMemberFile))),
+            readInBackground(folder.filePath(QLatin1String(kBookingFile))),
+            readInBackground(folder.filePath(QLatin1String(kPaymentFile)))};
+}
+
 void TDataModule1::startReading()
+{
+    startReading(ReadAhead());
+}
+
+void TDataModule1::startReading(ReadAhead &&ahead)
 {
     const Table *tables[] = {ClientDataSet1, ClientDataSet5, ClientDataBetrag2};
     for (size_t i = 0; i < m_reading.size(); ++i) {
         if (m_reading[i].valid())
             continue;
-        // the reader touches no table: only the path goes to the other thread
-        try {
-            m_reading[i] = std::async(std::launch::async, &Datapacket::read, tables[i]->fileName(), true);
-        } catch (const std::system_error &) {
-            // no thread to be had: DatenLaden() reads it itself
-        }
+        m_reading[i] = ahead[i].valid() ? std::move(ahead[i]) : readInBackground(tables[i]->fileName());
     }
 }
 

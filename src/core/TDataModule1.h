@@ -55,6 +55,13 @@ public:
     // Starts reading the three files in the background, so DatenLaden() finds
     // them read (a file replaced meanwhile is read again there).
     void startReading();
+    // The same reading started before the module exists (the start does it
+    // before making the main window): members, bookings, payments of the
+    // folder. startReading() takes them; a read of a file that is not the
+    // table's file when it is loaded is read anew then.
+    using ReadAhead = std::array<std::future<Datapacket::ReadFile>, 3>;
+    static ReadAhead readAhead(const QString &dataFolder);
+    void startReading(ReadAhead &&ahead);
     // The file DatenLaden() first took for members (0), bookings (1) or
     // payments (2): which file it was and the digest of its bytes; an empty
     // digest when that table was not loaded from a file.

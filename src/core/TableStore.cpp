@@ -26,8 +26,13 @@ TableStore::TableStore(std::vector<Value::Kind> kinds) : m_id(++lastStoreId)
 
 void TableStore::reserve(int rows)
 {
-    if (rows > m_room)
-        setRoom(rows);
+    // room to grow into without copying; rows count only once added
+    for (Column &c : m_columns) {
+        if (c.kind == Value::Kind::Null)
+            continue;
+        c.cells.reserve(size_t(rows));
+        c.set.reserve((size_t(rows) + 63) / 64);
+    }
 }
 
 void TableStore::setRoom(int rows)
@@ -44,10 +49,10 @@ void TableStore::setRoom(int rows)
 
 int TableStore::addRow()
 {
-    // the columns grow by many rows at once: a row is one count more, not a
-    // step for every column
+    // the columns grow by many rows at once (an eighth more, within what was
+    // reserved): a row is one count more, not a step for every column
     if (m_rows == m_room)
-        setRoom(std::max(64, m_room * 2));
+        setRoom(m_room + std::max(64, m_room / 8));
     return m_rows++;
 }
 

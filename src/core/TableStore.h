@@ -124,8 +124,8 @@ private:
     struct Column
     {
         Value::Kind kind = Value::Kind::Null;
-        std::vector<qint64, Pages::Allocator<qint64>> cells;
-        std::vector<quint64, Pages::Allocator<quint64>> set; // bit per row: the field holds a value
+        std::vector<qint64> cells;
+        std::vector<quint64> set; // bit per row: the field holds a value
     };
     struct Block
     {

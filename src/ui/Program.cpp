@@ -53,6 +53,10 @@
 // Nothing touches a table before the main window has fixed the data folder.
 Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
 {
+    // the large tables are read while the windows are made, from the first
+    // one on (reading ahead of the main window's checks of the folder only
+    // reads: a file they change is read again)
+    TDataModule1::ReadAhead reading = TDataModule1::readAhead(TDataModule1::defaultDataFolder());
     mainForm = std::make_unique<TMainForm>(settings, prompts, columns);
     QWidget *owner = mainForm.get();
     about = new TAboutF(owner);
@@ -62,8 +66,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
         return;
     dm = std::make_unique<TDataModule1>(mainForm->dataFolder());
     startTables = Backup::stateAtStart(dm->dataFolder());
-    // the large tables are read while the windows are made
-    dm->startReading();
+    dm->startReading(std::move(reading));
     rules = std::make_unique<MemberRules>(*dm, settings, prompts);
     rules->attach();
     bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
