@@ -167,9 +167,18 @@ struct FieldLiteralNode : Node
     bool prefix = false; // 'Mül*'
     bool ci = false;
     bool text = false; // a text field: read in place
+    // a stored number, day, amount or yes/no against a literal of its kind:
+    // the numbers compare as they are
+    bool plainNumber = false;
     bool eval(const Table &t, int slot) const override
     {
         const RecordRef rec = t.record(slot);
+        if (plainNumber) {
+            if (rec.isNull(field))
+                return false;
+            const qint64 a = rec.number(field), b = literal.rawNumber();
+            return applyOp(op, a < b ? -1 : (a > b ? 1 : 0));
+        }
         if (text) {
             const QStringView text = rec.text(field);
             if (text.isEmpty())
@@ -789,6 +798,10 @@ private:
                 // 'X*' with nothing before the star matches every non-empty value
                 node->literal = Value::text(QString());
             }
+            const FieldDef &def = m_table.fields()[size_t(field->field)];
+            const Value::Kind kind = node->literal.kind();
+            node->plainNumber = !node->text && !prefix && !def.computed && kind != Value::Kind::Null &&
+                kind != Value::Kind::Text && kind == kindForFieldType(def.type);
             return node;
         }
         auto node = std::make_unique<GenericNode>();

@@ -68,6 +68,11 @@ TEST(Filter, DialectSelectsTheRightRecords)
         {"Nachname='MEIER' or Nachname='SCHMIDT' or Nachname='x' or Nachname='y'", true, {1, 2}},
         {"Nachname='MEIER' or Nachname='SCHMIDT' or Nachname='x' or Nachname='y'", false, {}},
         {"DTAUS=wahr and ID<>2 and ID<>9 and ID<>10 and ID<>11", false, {3, 5}},
+        // terms of every kind together
+        {"Nachname ='m*' and EintrittDatum > '1.1.2000' and Betrag > 0", true, {3, 7}},
+        {"Nachname = 'Schmidt' or Betrag = 25 or EintrittDatum < '01.01.1961'", false, {1, 2, 7}},
+        {"not Nachname = 'Meier' and AustrittDatum <> NULL and Year(EintrittDatum) > 2000", false, {5}},
+        {"Betrag >= '-3,25' and Betrag <= 0 and ID < 3", false, {1, 2}},
     };
     for (const Case &c : cases) {
         Table t;
