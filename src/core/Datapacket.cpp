@@ -146,29 +146,43 @@ bool readFile(Table &table, const QString &path, QString *error)
     return take(table, read(path), error);
 }
 
+namespace {
+
+// len bytes of fd at offset into dst; false when the file ends sooner or
+// cannot be read
+bool readAt(int fd, qint64 offset, char *dst, qint64 len)
+{
+    while (len > 0) {
+        const ssize_t n = pread(fd, dst, size_t(len), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        dst += n;
+        offset += n;
+        len -= n;
+    }
+    return true;
+}
+
 // size bytes of fd (from its start) to out; readable false when fd ended
 // sooner or could not be read
 bool copyBytes(int fd, qint64 size, QIODevice &out, bool *readable)
 {
     QByteArray piece(qsizetype(std::min<qint64>(size, qint64(1) << 20)), Qt::Uninitialized);
-    for (qint64 at = 0; at < size;) {
-        const ssize_t n = pread(fd, piece.data(), size_t(std::min<qint64>(piece.size(), size - at)), off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
+    for (qint64 at = 0; at < size; at += piece.size()) {
+        const qint64 n = std::min<qint64>(piece.size(), size - at);
+        if (!readAt(fd, at, piece.data(), n)) {
             *readable = false;
             return false;
         }
-        for (qint64 done = 0; done < n;) {
-            const qint64 w = out.write(piece.constData() + done, n - done);
-            if (w <= 0)
-                return false;
-            done += w;
-        }
-        at += n;
+        if (!FileErrors::writeAll(out, piece.constData(), n))
+            return false;
     }
     return true;
 }
+
+} // namespace
 
 bool writeFile(const Table &table, const QString &path, QString *error)
 {
@@ -245,31 +259,14 @@ bool save(Table &table, QString *error)
             reuse.size = last.stamp.size;
             // read where the rows are, straight into the new bytes
             reuse.read = [fd = before.handle()](qint64 offset, char *dst, qint64 len) {
-                while (len > 0) {
-                    const ssize_t n = pread(fd, dst, size_t(len), off_t(offset));
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        return false;
-                    dst += n;
-                    offset += n;
-                    len -= n;
-                }
-                return true;
+                return readAt(fd, offset, dst, len);
             };
         }
         // written piece by piece: no buffer of the whole file
         auto stream = [&](const Reuse *from, bool *copyFailed) {
             QSaveFile file(path);
             const Sink sink = [&file](const char *data, qsizetype size) {
-                while (size > 0) {
-                    const qint64 n = file.write(data, size);
-                    if (n <= 0)
-                        return false;
-                    data += n;
-                    size -= n;
-                }
-                return true;
+                return FileErrors::writeAll(file, data, size);
             };
             QByteArray buffer;
             if (file.open(QIODevice::WriteOnly) && serializeTo(table, from, &now, &sink, &buffer, copyFailed) &&

@@ -165,8 +165,13 @@ QString reason(const QIODevice &device)
 
 bool writeAll(QIODevice &device, const QByteArray &bytes)
 {
-    const char *at = bytes.constData();
-    qint64 left = bytes.size();
+    return writeAll(device, bytes.constData(), bytes.size());
+}
+
+bool writeAll(QIODevice &device, const char *data, qint64 size)
+{
+    const char *at = data;
+    qint64 left = size;
     // after a short write the next one brings the system's reason
     while (left > 0) {
         const qint64 n = device.write(at, left);

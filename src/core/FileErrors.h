@@ -25,5 +25,6 @@ QString reason(const QIODevice &device);
 // and never as a short or empty file (a short write or a failed flush would
 // otherwise go unnoticed until the commit).
 bool writeAll(QIODevice &device, const QByteArray &bytes);
+bool writeAll(QIODevice &device, const char *data, qint64 size);
 
 } // namespace FileErrors
