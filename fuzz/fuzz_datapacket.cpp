@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <algorithm>
 
 // Whatever the reader accepts must survive our own writer: same columns, same
 // rows, same values, and a second write gives the same bytes. Any input the
@@ -137,6 +140,33 @@ template<typename MakeTable> QByteArray roundTrip(const Table &table, MakeTable 
     return written;
 }
 
+// The same bytes read piece by piece through a small window: they read the
+// same or the reader gives up for the whole bytes, never another result.
+void readInPieces(const QByteArray &bytes, const Table *cells)
+{
+    qint64 at = 0;
+    const Datapacket::ReadPiece more = [&](char *to, qint64 room) {
+        const qint64 n = std::min<qint64>(room, bytes.size() - at);
+        std::memcpy(to, bytes.constData() + at, size_t(n));
+        at += n;
+        return n;
+    };
+    DataPacket packet;
+    const qint64 piece = 64 + bytes.size() % 193;
+    const Datapacket::Streamed result = Datapacket::parseStreamed(more, bytes.size(), &packet, piece);
+    if (result == Datapacket::Streamed::ReadFailed)
+        fail("reading in pieces failed without a read error");
+    if (result != Datapacket::Streamed::Parsed)
+        return;
+    if (!cells)
+        fail("reading in pieces took what the whole bytes refuse");
+    Table table;
+    QString problem;
+    if (!Datapacket::apply(table, std::move(packet), &problem))
+        fail("a table without fields refused the rows read in pieces", problem);
+    requireSameContents(*cells, table);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -147,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!Datapacket::parse(bytes, &packet, &problem)) {
         if (problem.isEmpty())
             fail("refused without a reason");
+        readInPieces(bytes, nullptr);
         return 0;
     }
     DataPacket copy = packet;
@@ -164,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!Datapacket::apply(cells, std::move(direct), &problem))
             fail("a table without fields refused the cells read");
         requireSameContents(plain, cells);
+        readInPieces(bytes, &cells);
     }
     exercise(plain);
     roundTrip(plain, [] { return std::make_unique<Table>(); });

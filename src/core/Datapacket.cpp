@@ -96,20 +96,57 @@ ReadFile read(const QString &path, bool withDigest)
     ReadFile out;
     out.path = path;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto failed = [&] {
         out.error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
                         .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
-        return out;
-    }
+        return std::move(out);
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failed();
     out.stamp = FileStamp::ofDescriptor(file.handle());
+
+    // Piece by piece first: a buffer of the whole file would cost more in
+    // fresh memory than the reading itself.
+    FileDigest::Hasher hasher;
+    const ReadPiece more = [&](char *to, qint64 room) -> qint64 {
+        qint64 got = 0;
+        while (got < room) {
+            const qint64 n = file.read(to + got, room - got);
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (withDigest)
+            hasher.add(to, got);
+        return got;
+    };
+    switch (parseStreamed(more, file.size(), &out.packet)) {
+    case Streamed::Parsed:
+        if (withDigest) {
+            // whatever follows the end of the packet counts too
+            char rest[4096];
+            for (qint64 n; (n = more(rest, sizeof rest)) > 0;) {}
+            if (file.error() != QFileDevice::NoError)
+                return failed();
+            out.digest = hasher.result();
+        }
+        out.ok = true;
+        return out;
+    case Streamed::ReadFailed:
+        return failed();
+    case Streamed::WholeFileNeeded:
+        break;
+    }
+    out.packet = DataPacket();
+    if (!file.seek(0))
+        return failed();
     FileBytes buffer;
     const bool complete = buffer.read(file);
     QByteArray bytes = buffer.bytes();
-    if (!complete) {
-        out.error = tr("Die Datei „%1“ kann nicht gelesen werden: %2")
-                        .arg(QDir::toNativeSeparators(path), FileErrors::reason(file));
-        return out;
-    }
+    if (!complete)
+        return failed();
     if (withDigest)
         out.digest = FileDigest::ofBytes(bytes.constData(), bytes.size());
     QString problem;

@@ -43,6 +43,18 @@ bool parse(const QByteArray &bytes, DataPacket *out, QString *problem);
 // The same with the rows left in out->store (cells filled straight from the
 // bytes) instead of out->rows: the way to read a file into a table.
 bool parseRecords(const QByteArray &bytes, DataPacket *out, QString *problem);
+// The next piece of a file's bytes, for parseStreamed(): fills up to room
+// bytes at to, short only at the end of the file; the count, or -1 when the
+// file cannot be read.
+using ReadPiece = std::function<qint64(char *to, qint64 room)>;
+enum class Streamed { Parsed, ReadFailed, WholeFileNeeded };
+// parseRecords() on the bytes as they are read, without a buffer of the whole
+// file. Gives up (WholeFileNeeded) on anything it cannot read that way,
+// faults included: parseRecords() on the whole bytes then reads it, or says
+// what is wrong.
+// Asks for piece bytes at a time; an element must fit in half of that.
+constexpr qint64 kReadPiece = qint64(256) << 10;
+Streamed parseStreamed(const ReadPiece &more, qint64 fileSize, DataPacket *out, qint64 piece = kReadPiece);
 // Fits a parsed packet into a table: a table without fields takes the
 // packet's columns; otherwise columns are matched to the fields by name
 // (case-insensitive) and a missing or differently typed column is an error.

@@ -64,6 +64,19 @@ public:
         : m_begin(bytes.constData()), m_p(bytes.constData()), m_end(bytes.constData() + bytes.size())
     {
     }
+    // The bytes in pieces through one small window: anything the window
+    // cannot hold (an element longer than half a piece, a change log to be
+    // read again from afar, a fault whose message needs the whole file)
+    // makes it give up with WholeFileNeeded.
+    Reader(const Datapacket::ReadPiece &more, qint64 fileSize, qint64 piece)
+        : m_window(new char[size_t(piece / 2 + piece)]),
+          m_more(&more),
+          m_piece(piece),
+          m_fileSize(fileSize),
+          m_atEnd(false)
+    {
+        m_begin = m_p = m_end = m_window.get();
+    }
 
     bool run(DataPacket *out, QString *problem)
     {
@@ -73,7 +86,36 @@ public:
         return ok;
     }
 
+    Datapacket::Streamed runStreamed(DataPacket *out)
+    {
+        if (!refill())
+            return Datapacket::Streamed::ReadFailed;
+        if (parseDocument(out))
+            return Datapacket::Streamed::Parsed;
+        return m_readFailed ? Datapacket::Streamed::ReadFailed : Datapacket::Streamed::WholeFileNeeded;
+    }
+
 private:
+    // Keeps what is left of the window and reads the next piece after it.
+    bool refill()
+    {
+        const qint64 keep = m_end - m_p;
+        std::memmove(m_window.get(), m_p, size_t(keep));
+        m_windowOffset += m_p - m_begin;
+        m_begin = m_p = m_window.get();
+        m_end = m_begin + keep;
+        const qint64 got = (*m_more)(m_window.get() + keep, m_piece);
+        if (got < 0) {
+            m_readFailed = true;
+            return false;
+        }
+        m_end += got;
+        m_atEnd = got < m_piece;
+        return true;
+    }
+    bool streamed() const { return m_more != nullptr; }
+    qint64 offsetOf(const char *p) const { return m_windowOffset + (p - m_begin); }
+
     bool fail(const QString &message)
     {
         if (m_problem.isEmpty())
@@ -912,7 +954,8 @@ private:
     bool parseDocument(DataPacket *out)
     {
         readProlog();
-        if (m_utf8 && !checkUtf8())
+        // UTF-8 is checked all at once, with the place of a fault
+        if (m_utf8 && (streamed() || !checkUtf8()))
             return false;
         QByteArray name;
         std::vector<Attr> attrs;
@@ -936,6 +979,9 @@ private:
         std::unordered_set<QString> columnNames; // case-folded
 
         while (where != Where::Done) {
+            // nothing from an earlier tag is pointed into past this point
+            if (!m_atEnd && m_end - m_p < m_piece / 2 && !refill())
+                return false;
             if (!nextTag())
                 return fail(tr("die Datei ist unvollständig (das Ende von DATAPACKET fehlt)"));
             int plainRow = -1; // a row readPlainRow() could not read: its place
@@ -975,6 +1021,7 @@ private:
                         return fail(tr("die Spaltenbeschreibung (METADATA) fehlt"));
                     if (!sawRowData) {
                         m_rowDataStart = m_p;
+                        m_rowDataOffset = offsetOf(m_p);
                         rowDataWhere = selfClosing ? Where::Packet : Where::RowData;
                         m_store = std::make_unique<TableStore>(storeKinds());
                         prepareRowNames();
@@ -1061,6 +1108,8 @@ private:
                             return false;
                     }
                     if (restart) {
+                        if (m_windowOffset != 0)
+                            return false; // the rows' start has left the window
                         // a change log: all rows again, one by one
                         logged = true;
                         m_store = std::make_unique<TableStore>(storeKinds());
@@ -1144,8 +1193,8 @@ private:
     // step the columns would be copied again and again.
     void reserveRows()
     {
-        const qint64 first = std::max<qint64>(16, qint64(m_p - m_rowDataStart));
-        const qint64 rest = qint64(m_end - m_p);
+        const qint64 first = std::max<qint64>(16, offsetOf(m_p) - m_rowDataOffset);
+        const qint64 rest = streamed() ? std::max<qint64>(0, m_fileSize - offsetOf(m_p)) : qint64(m_end - m_p);
         m_store->reserve(int(std::min<qint64>(rest / first * 5 / 4 + 16, rest / 6 + 16)));
     }
 
@@ -1161,6 +1210,15 @@ private:
     std::vector<signed char> m_firstChecked;
     std::vector<RowName> m_rowNames;
     const char *m_rowDataStart = nullptr;
+    qint64 m_rowDataOffset = 0;
+    // read in pieces: the window, where it stands in the file, what fills it
+    std::unique_ptr<char[]> m_window;
+    const Datapacket::ReadPiece *m_more = nullptr;
+    qint64 m_piece = 0;
+    qint64 m_windowOffset = 0;
+    qint64 m_fileSize = 0;
+    bool m_atEnd = true;
+    bool m_readFailed = false;
     const char *m_begin;
     const char *m_p;
     const char *m_end;
@@ -1206,6 +1264,16 @@ bool parseRecords(const QByteArray &bytes, DataPacket *out, QString *problem)
         return false;
     }
     return true;
+}
+
+Streamed parseStreamed(const ReadPiece &more, qint64 fileSize, DataPacket *out, qint64 piece)
+{
+    *out = DataPacket();
+    Reader reader(more, fileSize, std::max<qint64>(piece, 64));
+    const Streamed result = reader.runStreamed(out);
+    if (result != Streamed::Parsed)
+        *out = DataPacket();
+    return result;
 }
 
 bool parse(const QByteArray &bytes, DataPacket *out, QString *problem)

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHashFunctions>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -41,11 +43,42 @@ FileStamp FileStamp::ofDescriptor(int fd)
 
 namespace FileDigest {
 
+void Hasher::add(const char *data, qint64 size)
+{
+    if (!data || size <= 0)
+        return;
+    m_size += size;
+    if (!m_partial.isEmpty()) {
+        const qint64 n = std::min(size, kBlock - qint64(m_partial.size()));
+        m_partial.append(data, n);
+        data += n;
+        size -= n;
+        if (m_partial.size() < kBlock)
+            return;
+        m_hash = qHashBits(m_partial.constData(), size_t(kBlock), m_hash);
+        m_partial.clear();
+    }
+    for (; size >= kBlock; data += kBlock, size -= kBlock)
+        m_hash = qHashBits(data, size_t(kBlock), m_hash);
+    if (size > 0) {
+        m_partial.reserve(kBlock);
+        m_partial.append(data, size);
+    }
+}
+
+QByteArray Hasher::result() const
+{
+    const size_t hash =
+        m_partial.isEmpty() ? m_hash : qHashBits(m_partial.constData(), size_t(m_partial.size()), m_hash);
+    // one 64-bit hash and the size: a change that keeps both is not to be feared
+    return QByteArray::number(m_size) + ':' + QByteArray::number(quint64(hash));
+}
+
 QByteArray ofBytes(const char *data, qint64 size)
 {
-    const size_t bytes = data && size > 0 ? size_t(size) : 0;
-    // one 64-bit hash and the size: a change that keeps both is not to be feared
-    return QByteArray::number(size) + ':' + QByteArray::number(quint64(qHashBits(data, bytes, 0x9e3779b97f4a7c15ull)));
+    Hasher hasher;
+    hasher.add(data, size);
+    return hasher.result();
 }
 
 QByteArray ofFile(const QString &path)

@@ -27,6 +27,20 @@ namespace FileDigest {
 // Only tells whether a file's bytes differ from before, so a fast hash serves
 // (SHA-256 took half of the start-up with a large club); the size goes in too.
 QByteArray ofBytes(const char *data, qint64 size);
+
+// The same digest from the bytes as they come, in pieces of any size.
+class Hasher
+{
+public:
+    void add(const char *data, qint64 size);
+    QByteArray result() const;
+
+private:
+    static constexpr qint64 kBlock = qint64(64) << 10;
+    size_t m_hash = 0x9e3779b97f4a7c15ull;
+    qint64 m_size = 0;
+    QByteArray m_partial; // the start of a block not yet whole
+};
 // Empty when the file cannot be read.
 QByteArray ofFile(const QString &path);
 

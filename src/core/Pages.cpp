@@ -43,6 +43,22 @@ void prepare(void *data, std::size_t size)
 #endif
 }
 
+void populate(void *data, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (size < kOwnPages)
+        return; // a few pages fault in as cheaply as the call costs
+    const auto page = std::uintptr_t(pageSize());
+    const std::uintptr_t begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + size) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 void *allocate(std::size_t bytes)
 {
     if (bytes < kOwnPages)

@@ -16,6 +16,11 @@ constexpr std::size_t kOwnPages = std::size_t(128) << 10;
 // Only a hint; nothing changes when the system declines.
 void prepare(void *data, std::size_t size);
 
+// Faults in the whole pages within [data, data + size) in one call, for
+// memory about to be written from start to end (a page at a time that costs
+// a trap each). Only a hint.
+void populate(void *data, std::size_t size);
+
 // Memory for an array about to be filled: from kOwnPages bytes on whole
 // pages of its own, prepared at once (from 2 MB on aligned to large pages),
 // below that the heap. A table loaded into a fresh process would otherwise

@@ -1,5 +1,7 @@
 #include "core/TableStore.h"
 
+#include "core/Pages.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -41,6 +43,8 @@ void TableStore::setRoom(int rows)
     for (Column &c : m_columns) {
         if (c.kind == Value::Kind::Null)
             continue;
+        if (c.cells.capacity() >= size_t(rows))
+            Pages::populate(c.cells.data() + c.cells.size(), (size_t(rows) - c.cells.size()) * sizeof(qint64));
         c.cells.resize(size_t(rows));
         c.set.resize((size_t(rows) + 63) / 64);
     }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -622,5 +624,117 @@ TEST(Datapacket, AmountsAreWrittenAsTheMoneyTextOfTheFileFormat)
         ASSERT_GE(at, 0);
         const qsizetype start = at + 8, end = bytes.indexOf('"', start);
         EXPECT_EQ(QString::fromLatin1(bytes.mid(start, end - start)), Money::toPacketText(a));
+    }
+}
+
+namespace {
+
+// Rows enough to fill many pieces of a file read piece by piece, with
+// entities and umlauts, and `extra` put in after row `at`.
+QByteArray manyRows(int count, int at = -1, const QByteArray &extra = QByteArray())
+{
+    QByteArray rows;
+    for (int i = 1; i <= count; ++i) {
+        rows += "<ROW ID=\"" + QByteArray::number(i) + "\" Name=\"M\xfcller &amp; S\xf6hne " +
+            QByteArray::number(i * 7) + "\"/>";
+        if (i == at)
+            rows += extra;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(Datapacket, AFileReadPieceByPieceGivesWhatItsWholeBytesGive)
+{
+    const QByteArray rows = manyRows(40000); // about 1.7 MB
+    const QByteArray logHead = kHead.left(kHead.indexOf("<PARAMS/>")) + "<PARAMS/></METADATA><ROWDATA>";
+    const QByteArray utf8Head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>" + kHead.mid(39);
+    QByteArray exact = kHead + rows + kTail;
+    exact.insert(kHead.size(), QByteArray((1 << 21) - exact.size(), ' ')); // ends on a piece's border
+    ASSERT_EQ(exact.size(), 1 << 21);
+    // inPieces: read without the whole bytes (else they are read for it)
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool inPieces;
+    } cases[] = {
+        {"plain rows", kHead + rows + kTail, true},
+        {"ending exactly where a piece does", exact, true},
+        {"text after the end", kHead + rows + kTail + "\n<!-- Ende -->\n", true},
+        {"a row longer than the window",
+         kHead + manyRows(20000, 10000, "<ROW ID=\"0\" Name=\"" + QByteArray(400 << 10, 'x') + "\"/>") + kTail, false},
+        {"a change log near the start", logHead + manyRows(20000, 3, "<ROW RowState=\"2\" ID=\"3\"/>") + kTail, true},
+        {"a change log far from the start", logHead + manyRows(20000, 19000, "<ROW RowState=\"2\" ID=\"9\"/>") + kTail,
+         false},
+        {"UTF-8", utf8Head + QString::fromLatin1(rows).toUtf8() + kTail, false},
+        {"a wrong value far from the start", kHead + manyRows(20000, 15000, "<ROW ID=\"x\"/>") + kTail, false},
+        {"cut off in a row", (kHead + rows).left(900000), false},
+        {"cut off between rows", kHead + rows, false},
+        {"a tag never closed", kHead + manyRows(20000, 15000, "<ROW ID=\"1\" ") + kTail, false},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("t.xml"));
+        writeBytes(path, c.bytes);
+        DataPacket whole;
+        QString problem;
+        const bool parsed = Datapacket::parseRecords(c.bytes, &whole, &problem);
+        qint64 at = 0;
+        const Datapacket::ReadPiece more = [&](char *to, qint64 room) {
+            const qint64 n = std::min<qint64>(room, c.bytes.size() - at);
+            std::memcpy(to, c.bytes.constData() + at, size_t(n));
+            at += n;
+            return n;
+        };
+        DataPacket pieces;
+        EXPECT_EQ(Datapacket::parseStreamed(more, c.bytes.size(), &pieces) == Datapacket::Streamed::Parsed, c.inPieces)
+            << c.name;
+
+        Datapacket::ReadFile file = Datapacket::read(path, true);
+        ASSERT_EQ(file.ok, parsed) << c.name << ": " << file.error.toStdString();
+        EXPECT_EQ(file.digest, FileDigest::ofBytes(c.bytes.constData(), c.bytes.size())) << c.name;
+        EXPECT_EQ(file.digest, FileDigest::ofFile(path)) << c.name;
+        if (!parsed) {
+            EXPECT_EQ(file.error,
+                      QStringLiteral("Die Datei „%1“ ist keine gültige Tabellendatei: %2.")
+                          .arg(QDir::toNativeSeparators(path), problem))
+                << c.name;
+            continue;
+        }
+        Table fromWhole, fromPieces;
+        ASSERT_TRUE(Datapacket::apply(fromWhole, std::move(whole), &problem)) << c.name;
+        ASSERT_TRUE(Datapacket::apply(fromPieces, std::move(file.packet), &problem)) << c.name;
+        const QStringList expected = dump(fromWhole);
+        EXPECT_GE(expected.size(), 19999) << c.name;
+        const QStringList got = dump(fromPieces);
+        // the first row that differs, not all twenty thousand
+        qsizetype first = 0;
+        while (first < got.size() && first < expected.size() && got[first] == expected[first])
+            ++first;
+        EXPECT_TRUE(got.size() == expected.size() && first == got.size())
+            << c.name << ": row " << first << " of " << got.size() << "/" << expected.size() << ": "
+            << got.value(first).toStdString() << " instead of " << expected.value(first).toStdString();
+    }
+}
+
+TEST(Datapacket, TheDigestDoesNotDependOnHowTheBytesCome)
+{
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31 + i / 977);
+    const QByteArray whole = FileDigest::ofBytes(bytes.constData(), bytes.size());
+    for (int piece : {1, 4095, 65536, 65537, 131072, 299999}) {
+        FileDigest::Hasher hasher;
+        for (int at = 0; at < bytes.size(); at += piece)
+            hasher.add(bytes.constData() + at, std::min(piece, int(bytes.size()) - at));
+        EXPECT_EQ(hasher.result(), whole) << piece;
+    }
+    // one byte changed anywhere changes it
+    for (int at : {0, 65535, 65536, 299999}) {
+        QByteArray other = bytes;
+        other[at] = char(other[at] ^ 1);
+        EXPECT_NE(FileDigest::ofBytes(other.constData(), other.size()), whole) << at;
     }
 }
