@@ -46,7 +46,7 @@ void prepare(void *data, std::size_t size)
 void populate(void *data, std::size_t size)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (size < kOwnPages)
+    if (size < 4 * pageSize())
         return; // a few pages fault in as cheaply as the call costs
     const auto page = std::uintptr_t(pageSize());
     const std::uintptr_t begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
