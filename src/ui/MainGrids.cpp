@@ -94,10 +94,7 @@ void TMainForm::settingsRestored()
     m_columns.setMask(m_settings.spaltenMitglieder());
     applyColumns();
     ColumnWidths::restore(m_settings, widthGrids());
-    m_memberGrid->applyWidths();
-    m_bookingGrid->applyWidths();
-    for (DataGrid *g : m_open.grids)
-        g->applyWidths();
+    applyKeptWidths();
     if (m_open.bookingRules)
         m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
@@ -109,22 +106,53 @@ void TMainForm::settingsRestored()
 
 // Grids in the order their widths are restored; the first width that cannot
 // be read stops the restore for everything after it.
-std::vector<GridWidths *> TMainForm::widthGrids() const
+std::vector<GridWidths *> TMainForm::widthGrids()
 {
     static const char *const order[] = {
         "BreiteMain",          "BreiteJubi",    "BreiteMitgliederAuswerten", "BreiteBeitragssaum",
         "BreiteMainB",         "BreiteBuchung", "BreiteBuchungenAuswerten",  "BreiteAustritte",
         "BreiteSammelloeschen"};
-    std::vector<DataGrid *> all = {m_memberGrid, m_bookingGrid};
-    all.insert(all.end(), m_open.grids.begin(), m_open.grids.end());
+    std::vector<GridWidths *> all;
+    for (DataGrid *g : {m_memberGrid, m_bookingGrid}) {
+        if (g)
+            all.push_back(&g->widths());
+    }
+    for (size_t i = 0; i < m_open.grids.size(); ++i) {
+        DataGrid *g = m_open.grids[i].made();
+        all.push_back(g ? &g->widths() : &m_keptWidths[i]);
+    }
     std::vector<GridWidths *> out;
     for (const char *prefix : order) {
-        for (DataGrid *g : all) {
-            if (g && g->widthPrefix() == QLatin1String(prefix))
-                out.push_back(&g->widths());
+        for (GridWidths *w : all) {
+            if (w->prefix == QLatin1String(prefix))
+                out.push_back(w);
         }
     }
     return out;
+}
+
+void TMainForm::applyKeptWidths()
+{
+    m_memberGrid->applyWidths();
+    m_bookingGrid->applyWidths();
+    for (const Actions::KeptGrid &g : m_open.grids) {
+        if (DataGrid *grid = g.made())
+            grid->applyWidths();
+    }
+}
+
+void TMainForm::keptGridMade(DataGrid *grid)
+{
+    for (GridWidths &kept : m_keptWidths) {
+        if (kept.prefix != grid->widthPrefix())
+            continue;
+        std::vector<int> &widths = grid->widths().widths;
+        for (size_t c = 0; c < kept.widths.size() && c < widths.size(); ++c) {
+            if (kept.widths[c] >= 0)
+                widths[c] = kept.widths[c];
+        }
+        grid->applyWidths();
+    }
 }
 
 void TMainForm::onMitgliedLoeschen()

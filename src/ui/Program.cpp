@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "bookkeeping/BookingRules.h"
+#include "core/MemberColumns.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
 #include "members/MemberRules.h"
@@ -72,17 +73,67 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     bookingRules = std::make_unique<BookingRules>(*dm, settings, prompts);
     bookingRules->attach();
 
-    // made now: the start restores their grids' widths or their mode, and
-    // the class window writes its table when it is made
-    buchung = new TBuchungF(*dm, settings, prompts, *bookingRules, owner);
+    // made now: the start restores the payment mode, and the class window
+    // writes its table when it is made
     beitragBuchen = new TBeitragBuchenF(*dm, settings, prompts, owner);
-    beitragssaum = new TBeitragssaumF(*dm, settings, columns, prompts, owner);
     beitragsklassen = new TBeitragsklassenF(*dm, prompts, owner);
-    mitgliederAuswerten = new TMitgliederAuswertenF(*dm, columns, prompts, owner);
-    jubi = new TJubiF(*dm, columns, prompts, owner);
-    austritte = new TAustritteF(*dm, columns, prompts, owner);
-    sammelloeschen = new TSammelloeschenF(*dm, columns, prompts, owner);
-    buchungenAuswerten = new TBuchungenAuswertenF(*dm, settings, prompts, owner);
+
+    // The windows with grids whose widths are kept: the main window keeps
+    // their widths until they are made, and hands them over then.
+    const auto printMembers = [this]() { druckerDialog->openMembers(); };
+    const auto editMember = [this]() { datenEingeben->exec(); };
+    buchung.setMaker([this, owner]() {
+        auto *w = new TBuchungF(*dm, settings, prompts, *bookingRules, owner);
+        w->openAccounts = [this]() { buchungskonten->exec(); };
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
+    beitragssaum.setMaker([this, owner, printMembers]() {
+        auto *w = new TBeitragssaumF(*dm, settings, columns, prompts, owner);
+        w->setPrint(printMembers);
+        // the exports write what the tables show at that moment (the arrears
+        // window's filter included)
+        w->setExport([this]() { exportF->exec(); });
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
+    mitgliederAuswerten.setMaker([this, owner, printMembers, editMember]() {
+        auto *w = new TMitgliederAuswertenF(*dm, columns, prompts, owner);
+        w->setPrint(printMembers);
+        w->openMember = editMember;
+        w->openBirthdays = [this]() { jubi->exec(); };
+        // the evaluation window is open already: the newsletter goes back to it
+        w->setMail([this]() { emailNewsletter->exec(); });
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
+    jubi.setMaker([this, owner, printMembers, editMember]() {
+        auto *w = new TJubiF(*dm, columns, prompts, owner);
+        w->setPrint(printMembers);
+        w->openMember = editMember;
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
+    austritte.setMaker([this, owner, printMembers, editMember]() {
+        auto *w = new TAustritteF(*dm, columns, prompts, owner);
+        w->setPrint(printMembers);
+        w->openMember = editMember;
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
+    sammelloeschen.setMaker([this, owner, editMember]() {
+        auto *w = new TSammelloeschenF(*dm, columns, prompts, owner);
+        w->openMember = editMember;
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
+    buchungenAuswerten.setMaker([this, owner]() {
+        auto *w = new TBuchungenAuswertenF(*dm, settings, prompts, owner);
+        w->openBooking = [this]() { buchung->exec(); };
+        w->printBookings = [this]() { druckerDialog->openBookings(); };
+        mainForm->keptGridMade(w->grid());
+        return w;
+    });
 
     buchungskonten.setMaker([this, owner]() { return new TBuchungskontenF(settings, prompts, owner); });
     betragLoeschen.setMaker([this, owner]() { return new TBetragLoeschenF(*dm->payments(), prompts, owner); });
@@ -157,22 +208,6 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     wizzard.setMaker([this, owner]() { return new TWizzardF(*dm, prompts, owner); });
 
     beitragBuchen->openBookingWindow = [this]() { buchung->exec(); };
-    buchung->openAccounts = [this]() { buchungskonten->exec(); };
-    const auto printMembers = [this]() { druckerDialog->openMembers(); };
-    mitgliederAuswerten->setPrint(printMembers);
-    jubi->setPrint(printMembers);
-    austritte->setPrint(printMembers);
-    beitragssaum->setPrint(printMembers);
-    const auto editMember = [this]() { datenEingeben->exec(); };
-    mitgliederAuswerten->openMember = editMember;
-    mitgliederAuswerten->openBirthdays = [this]() { jubi->exec(); };
-    jubi->openMember = editMember;
-    austritte->openMember = editMember;
-    sammelloeschen->openMember = editMember;
-    buchungenAuswerten->openBooking = [this]() { buchung->exec(); };
-    buchungenAuswerten->printBookings = [this]() { druckerDialog->openBookings(); };
-    // the evaluation window is open already: the newsletter goes back to it
-    mitgliederAuswerten->setMail([this]() { emailNewsletter->exec(); });
 
     TMainForm::Actions actions;
     actions.chooseColumns = [this]() { zellenZeigen->exec(); };
@@ -223,13 +258,21 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     };
     actions.restorePaymentMode = [this](int mode) { beitragBuchen->setMode(mode); };
     actions.bookingRules = bookingRules.get();
-    actions.grids = {beitragssaum->grid(), buchung->grid(),        mitgliederAuswerten->grid(), jubi->grid(),
-                     austritte->grid(),    sammelloeschen->grid(), buchungenAuswerten->grid()};
+    // the titles the grids take when made at start
+    const QStringList memberTitles = columns.titles(), bookingTitles = MemberColumns::bookingTitles();
+    const auto kept = [](const QString &prefix, const QStringList &titles, auto &window) {
+        return TMainForm::Actions::KeptGrid{prefix, titles,
+                                            [&window]() { return window.made() ? window->grid() : nullptr; },
+                                            [&window]() { window.get(); }};
+    };
+    actions.grids = {kept(QStringLiteral("BreiteBeitragssaum"), memberTitles, beitragssaum),
+                     kept(QStringLiteral("BreiteBuchung"), bookingTitles, buchung),
+                     kept(QStringLiteral("BreiteMitgliederAuswerten"), memberTitles, mitgliederAuswerten),
+                     kept(QStringLiteral("BreiteJubi"), memberTitles, jubi),
+                     kept(QStringLiteral("BreiteAustritte"), memberTitles, austritte),
+                     kept(QStringLiteral("BreiteSammelloeschen"), memberTitles, sammelloeschen),
+                     kept(QStringLiteral("BreiteBuchungenAuswerten"), bookingTitles, buchungenAuswerten)};
     mainForm->attach(*dm, *rules, actions);
-
-    // the exports write what the tables show at that moment (the arrears
-    // window's filter included)
-    beitragssaum->setExport([this]() { exportF->exec(); });
 }
 
 Program::~Program()

@@ -79,11 +79,11 @@ public:
     std::unique_ptr<MemberRules> rules;
     std::unique_ptr<BookingRules> bookingRules;
     LazyWindow<TBuchungskontenF> buchungskonten;
-    TBuchungF *buchung = nullptr;
+    LazyWindow<TBuchungF> buchung;
     LazyWindow<TBetragLoeschenF> betragLoeschen;
     LazyWindow<TDatenEingebenF> datenEingeben;
     TBeitragBuchenF *beitragBuchen = nullptr;
-    TBeitragssaumF *beitragssaum = nullptr;
+    LazyWindow<TBeitragssaumF> beitragssaum;
     LazyWindow<TZellenZeigenF> zellenZeigen;
     TBeitragsklassenF *beitragsklassen = nullptr;
     LazyWindow<TBestandskontenF> bestandskonten;
@@ -91,17 +91,17 @@ public:
     LazyWindow<TBuchungAbschlF> buchungAbschluss;
     LazyWindow<TUmfrageF> umfrage;
     LazyWindow<TdtausF> dtaus;
-    TMitgliederAuswertenF *mitgliederAuswerten = nullptr;
-    TJubiF *jubi = nullptr;
-    TAustritteF *austritte = nullptr;
-    TSammelloeschenF *sammelloeschen = nullptr;
+    LazyWindow<TMitgliederAuswertenF> mitgliederAuswerten;
+    LazyWindow<TJubiF> jubi;
+    LazyWindow<TAustritteF> austritte;
+    LazyWindow<TSammelloeschenF> sammelloeschen;
     LazyWindow<TStatistikF> statistik;
     LazyWindow<TExportF> exportF;
     LazyWindow<TMitgliederExportierenF> mitgliederExportieren;
     LazyWindow<TBuchungsexportF> buchungsexport;
     LazyWindow<TDruckerDialogF> druckerDialog;
     LazyWindow<TEtikettendruckF> etikettendruck;
-    TBuchungenAuswertenF *buchungenAuswerten = nullptr;
+    LazyWindow<TBuchungenAuswertenF> buchungenAuswerten;
     LazyWindow<TDruckerDialogF1> druckerDialog1;
     // The booking list of the booking table's current view: the chosen
     // booking fields (names as in the table) under the title.

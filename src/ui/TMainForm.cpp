@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 TMainForm::TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &columns, QWidget *parent)
     : QMainWindow(parent), m_settings(settings), m_prompts(prompts), m_columns(columns)
 {
@@ -53,6 +55,9 @@ void TMainForm::attach(TDataModule1 &dm, MemberRules &rules, const Actions &acti
     m_dm = &dm;
     m_rules = &rules;
     m_open = actions;
+    m_keptWidths.clear();
+    for (const Actions::KeptGrid &g : actions.grids)
+        m_keptWidths.push_back({g.prefix, g.titles, std::vector<int>(size_t(g.titles.size()), -1)});
     attachMenus(actions);
     buildGrids(dm);
 }
@@ -81,10 +86,7 @@ void TMainForm::startUp()
     // 2. mask, then widths
     m_columns.setMask(m_settings.spaltenMitglieder());
     ColumnWidths::restore(m_settings, widthGrids());
-    m_memberGrid->applyWidths();
-    m_bookingGrid->applyWidths();
-    for (DataGrid *g : m_open.grids)
-        g->applyWidths();
+    applyKeptWidths();
     // 3. last numbers
     if (m_open.bookingRules)
         m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
@@ -214,6 +216,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
         m_settings.setWidth(outer.width());
     }
     m_settings.setSpaltenMitglieder(m_columns.mask());
+    // a window never made knows what it did not restore only when made
+    for (size_t i = 0; i < m_open.grids.size(); ++i) {
+        const std::vector<int> &kept = m_keptWidths[i].widths;
+        if (!m_open.grids[i].made() && std::find(kept.begin(), kept.end(), -1) != kept.end())
+            m_open.grids[i].make();
+    }
     std::vector<const GridWidths *> widths;
     for (GridWidths *g : widthGrids())
         widths.push_back(g);

@@ -84,8 +84,17 @@ public:
         // The stored payment mode, handed on at start-up.
         std::function<void(int mode)> restorePaymentMode;
         BookingRules *bookingRules = nullptr;
-        // grids of other windows whose column widths are kept
-        std::vector<DataGrid *> grids;
+        // A grid of another window whose column widths are kept. Its window
+        // is made when first opened; until then the widths are kept here,
+        // under the titles its grid would have had at start.
+        struct KeptGrid
+        {
+            QString prefix;
+            QStringList titles;
+            std::function<DataGrid *()> made; // the grid once its window is made, else null
+            std::function<void()> make; // makes the window
+        };
+        std::vector<KeptGrid> grids;
     };
     // Hands over what was created after the main window.
     void attach(TDataModule1 &dm, MemberRules &rules, const Actions &actions);
@@ -110,6 +119,8 @@ public:
     void settingsRestored();
     // Ends the program without the closing steps of the window (after a reset).
     void endWithoutClosingWork() { requestEnd(); }
+    // A window with a kept grid was made: its grid takes the widths kept so far.
+    void keptGridMade(DataGrid *grid);
 
 signals:
     // The program should end without the closing steps of the window.
@@ -151,7 +162,8 @@ private:
     void onDatenbankSichern();
     void onZuruecksetzen();
     void onSepaErstellen();
-    std::vector<GridWidths *> widthGrids() const;
+    std::vector<GridWidths *> widthGrids();
+    void applyKeptWidths();
     void onBeenden();
     void onMitgliedLoeschen();
     void onBuchungLoeschen();
@@ -173,6 +185,9 @@ private:
     TDataModule1 *m_dm = nullptr;
     MemberRules *m_rules = nullptr;
     Actions m_open;
+    // the widths of the kept grids whose windows are not made yet; -1 where
+    // nothing was restored (the grid's design width)
+    std::vector<GridWidths> m_keptWidths;
 
     QString m_dataFolder;
     QString m_dataFolderError;

@@ -259,6 +259,56 @@ TEST_F(MainFormTest, TheTimerSkipsATableBeingEdited)
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+// The windows with kept grid widths are made when first opened: the widths
+// restored at start wait for them, and closing stores every grid's widths,
+// of windows never opened too.
+TEST_F(MainFormTest, GridWindowsMadeWhenOpenedTakeTheWidthsKeptForThem)
+{
+    SettingsStore settings(settingsPath());
+    const std::pair<QString, QString> firstColumns[] = {
+        {QStringLiteral("BreiteBeitragssaum"), QStringLiteral("ID")},
+        {QStringLiteral("BreiteBuchung"), QStringLiteral("Nr.")},
+        {QStringLiteral("BreiteMitgliederAuswerten"), QStringLiteral("ID")},
+        {QStringLiteral("BreiteJubi"), QStringLiteral("ID")},
+        {QStringLiteral("BreiteAustritte"), QStringLiteral("ID")},
+        {QStringLiteral("BreiteSammelloeschen"), QStringLiteral("ID")},
+        {QStringLiteral("BreiteBuchungenAuswerten"), QStringLiteral("Nr.")},
+    };
+    {
+        // nothing stored yet: closing makes the windows to know their design widths
+        auto p = initialisedStart(settings);
+        EXPECT_FALSE(p->jubi.made());
+        EXPECT_FALSE(p->buchung.made());
+        p->mainForm->close();
+        for (const auto &[prefix, title] : firstColumns) {
+            const std::optional<int> w = settings.findColumnWidth(prefix, title);
+            ASSERT_TRUE(w.has_value()) << prefix.toStdString();
+            EXPECT_GT(*w, 0) << prefix.toStdString();
+        }
+        QString error;
+        ASSERT_TRUE(p->finish(&error)) << error.toStdString();
+    }
+    const int leaversWidth = *settings.findColumnWidth(QStringLiteral("BreiteAustritte"), QStringLiteral("Nachname"));
+    ASSERT_TRUE(settings.writeColumnWidth(QStringLiteral("BreiteJubi"), QStringLiteral("Nachname"), 123));
+    ASSERT_TRUE(settings.writeColumnWidth(QStringLiteral("BreiteBuchung"), QStringLiteral("Nr."), 77));
+    {
+        auto p = start(settings);
+        EXPECT_FALSE(p->jubi.made());
+        EXPECT_EQ(p->jubi->grid()->columnWidth(3), 123);
+        EXPECT_EQ(p->buchung->grid()->columnWidth(0), 77);
+        p->jubi->grid()->setColumnWidth(3, 150);
+        p->mainForm->close();
+        EXPECT_EQ(settings.findColumnWidth(QStringLiteral("BreiteJubi"), QStringLiteral("Nachname")), 150);
+        EXPECT_EQ(settings.findColumnWidth(QStringLiteral("BreiteBuchung"), QStringLiteral("Nr.")), 77);
+        // all of its widths were restored: the window stays unmade and its widths stay
+        EXPECT_FALSE(p->austritte.made());
+        EXPECT_EQ(settings.findColumnWidth(QStringLiteral("BreiteAustritte"), QStringLiteral("Nachname")),
+                  leaversWidth);
+        QString error;
+        ASSERT_TRUE(p->finish(&error)) << error.toStdString();
+    }
+}
+
 TEST_F(MainFormTest, ClosingStoresTheSettingsAndBeendenDoesNot)
 {
     SettingsStore settings(settingsPath());
