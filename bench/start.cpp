@@ -4,6 +4,7 @@
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
+#include "ui/FontWarmUp.h"
 #include "ui/Program.h"
 #include "ui/TMainForm.h"
 
@@ -59,6 +60,7 @@ void step(const char *name)
 int main(int argc, char **argv)
 {
     step("process started");
+    FontWarmUp fonts;
     QApplication app(argc, argv);
     step("QApplication");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,5 @@
 #include "core/SettingsStore.h"
+#include "ui/FontWarmUp.h"
 #include "ui/Program.h"
 #include "ui/QtPrompts.h"
 #include "ui/TMainForm.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gildora 2022 Profi"));
     QApplication::setApplicationVersion(QStringLiteral(GILDORA_VERSION));

@@ -60,7 +60,7 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
     TDataModule1::ReadAhead reading = TDataModule1::readAhead(TDataModule1::defaultDataFolder());
     mainForm = std::make_unique<TMainForm>(settings, prompts, columns);
     QWidget *owner = mainForm.get();
-    about = new TAboutF(owner);
+    about.setMaker([owner]() { return new TAboutF(owner); });
     // without its data folder the program only says so (once) and ends:
     // nothing may read or write a table anywhere else
     if (!mainForm->dataFolderError().isEmpty())

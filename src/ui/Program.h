@@ -74,7 +74,7 @@ public:
     Prompts &prompts;
     MemberColumns columns;
     std::unique_ptr<TMainForm> mainForm;
-    TAboutF *about = nullptr;
+    LazyWindow<TAboutF> about;
     std::unique_ptr<TDataModule1> dm;
     std::unique_ptr<MemberRules> rules;
     std::unique_ptr<BookingRules> bookingRules;
