@@ -1340,6 +1340,9 @@ void compareStart(const QString &folder, int runs, const Results &ours, std::vec
         QFile::remove(to);
         QFile::copy(root.filePath(QString::fromLatin1(file)), to);
     }
+    // what the cases before wrote (and these copies) goes to the disk now, not
+    // on the same cores while the starts are timed
+    ::sync();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
