@@ -97,30 +97,23 @@ Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
         mainForm->keptGridMade(w->grid());
         return w;
     });
-    mitgliederAuswerten.setMaker([this, owner, printMembers, editMember]() {
-        auto *w = new TMitgliederAuswertenF(*dm, columns, prompts, owner);
+    // the member lists print and open the current member alike
+    const auto memberList = [this, printMembers, editMember](auto *w) {
         w->setPrint(printMembers);
         w->openMember = editMember;
+        mainForm->keptGridMade(w->grid());
+        return w;
+    };
+    mitgliederAuswerten.setMaker([this, owner, memberList]() {
+        auto *w = new TMitgliederAuswertenF(*dm, columns, prompts, owner);
         w->openBirthdays = [this]() { jubi->exec(); };
         // the evaluation window is open already: the newsletter goes back to it
         w->setMail([this]() { emailNewsletter->exec(); });
-        mainForm->keptGridMade(w->grid());
-        return w;
+        return memberList(w);
     });
-    jubi.setMaker([this, owner, printMembers, editMember]() {
-        auto *w = new TJubiF(*dm, columns, prompts, owner);
-        w->setPrint(printMembers);
-        w->openMember = editMember;
-        mainForm->keptGridMade(w->grid());
-        return w;
-    });
-    austritte.setMaker([this, owner, printMembers, editMember]() {
-        auto *w = new TAustritteF(*dm, columns, prompts, owner);
-        w->setPrint(printMembers);
-        w->openMember = editMember;
-        mainForm->keptGridMade(w->grid());
-        return w;
-    });
+    jubi.setMaker([this, owner, memberList]() { return memberList(new TJubiF(*dm, columns, prompts, owner)); });
+    austritte.setMaker(
+        [this, owner, memberList]() { return memberList(new TAustritteF(*dm, columns, prompts, owner)); });
     sammelloeschen.setMaker([this, owner, editMember]() {
         auto *w = new TSammelloeschenF(*dm, columns, prompts, owner);
         w->openMember = editMember;
