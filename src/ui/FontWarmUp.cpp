@@ -1,29 +1,24 @@
 #include "ui/FontWarmUp.h"
 
-#include <system_error>
+#include "core/SharedLibrary.h"
 
-#include <dlfcn.h>
+#include <system_error>
 
 FontWarmUp::FontWarmUp()
 {
-    // the configuration is read once per process, by whoever asks first:
-    // Qt then finds it ready
-    void *library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
-    if (!library)
+    // Qt's own dependency, so opening it costs nothing; the configuration is
+    // read once per process, by whoever asks first: Qt then finds it ready
+    static SharedLibrary fontconfig("libfontconfig.so.1");
+    if (!fontconfig.open(nullptr))
         return;
     using Init = int (*)();
-    const auto init = reinterpret_cast<Init>(dlsym(library, "FcInit"));
-    if (!init) {
-        dlclose(library);
+    const auto init = reinterpret_cast<Init>(fontconfig.symbol("FcInit", nullptr));
+    if (!init)
         return;
-    }
     try {
-        m_thread = std::thread([library, init] {
-            init();
-            dlclose(library);
-        });
+        m_thread = std::thread(init);
     } catch (const std::system_error &) {
-        dlclose(library); // no thread to be had: Qt reads it when it needs it
+        // no thread to be had: Qt reads it when it needs it
     }
 }
 

@@ -4,8 +4,8 @@
 
 // Reads the system's font configuration on another thread from the first
 // moment of main(): the first text the main window measures would otherwise
-// wait for it (a few milliseconds of every start). Only where the font
-// library is loaded already (Qt's own dependency); ends with main().
+// wait for it (a few milliseconds of every start). Nothing happens where the
+// font library cannot be had; the thread ends with main().
 class FontWarmUp
 {
 public:
