@@ -94,7 +94,7 @@ void TMainForm::settingsRestored()
     m_columns.setMask(m_settings.spaltenMitglieder());
     applyColumns();
     ColumnWidths::restore(m_settings, widthGrids());
-    applyKeptWidths();
+    applyGridWidths();
     if (m_open.bookingRules)
         m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());
     m_rules->setLastMitgliedsID(m_settings.lastMitgliedsID());
@@ -131,7 +131,7 @@ std::vector<GridWidths *> TMainForm::widthGrids()
     return out;
 }
 
-void TMainForm::applyKeptWidths()
+void TMainForm::applyGridWidths()
 {
     m_memberGrid->applyWidths();
     m_bookingGrid->applyWidths();

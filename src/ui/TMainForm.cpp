@@ -86,7 +86,7 @@ void TMainForm::startUp()
     // 2. mask, then widths
     m_columns.setMask(m_settings.spaltenMitglieder());
     ColumnWidths::restore(m_settings, widthGrids());
-    applyKeptWidths();
+    applyGridWidths();
     // 3. last numbers
     if (m_open.bookingRules)
         m_open.bookingRules->setLastBuchungsID(m_settings.lastBuchungsID());

@@ -163,7 +163,7 @@ private:
     void onZuruecksetzen();
     void onSepaErstellen();
     std::vector<GridWidths *> widthGrids();
-    void applyKeptWidths();
+    void applyGridWidths();
     void onBeenden();
     void onMitgliedLoeschen();
     void onBuchungLoeschen();
