@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QWindow>
 
 #include <cstdio>
 #include <ctime>
@@ -55,6 +56,31 @@ void step(const char *name)
                  ms(wall) - ms(first), name);
 }
 
+// Marks the moment the main window's first expose is painted and on the
+// screen: the work the window queues after it is no part of the wait.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget *window) : m_window(window) {}
+    bool done = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (done || event->type() != QEvent::Expose || watched != m_window->windowHandle())
+            return false;
+        watched->event(event); // the paint, and the flush to the screen
+        if (m_window->isVisible()) {
+            done = true;
+            step("main window painted");
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,9 +96,14 @@ int main(int argc, char **argv)
     step("settings");
     Program program(settings, prompts);
     step("windows made");
+    FirstPaint painted(program.mainForm.get());
+    app.installEventFilter(&painted);
+    program.mainForm->setBookingsAfterShowing(true); // as main() does
     program.mainForm->show(); // loads the tables on its first showing
     step("main window shown");
-    QApplication::processEvents();
+    for (int turn = 0; turn < 100 && !painted.done; ++turn)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    app.removeEventFilter(&painted);
     step("events");
     // the moment the window is up, for the measuring process (the end of a
     // large process takes its time too, but no user waits for it)
@@ -84,6 +115,13 @@ int main(int argc, char **argv)
             std::fclose(f);
         }
     }
+    // the bookings follow the first paint (no user waits for them); a file
+    // that cannot be read still fails the run
+    if (program.dm) {
+        if (QString error; !program.dm->finishLoading(&error))
+            prompts.error(error);
+    }
+    step("all tables in");
     if (prompts.failed)
         _exit(1);
     std::printf("%d\n", program.dm ? program.dm->ClientDataSet1->recordCount() : -1);

@@ -27,6 +27,7 @@ int main(int argc, char **argv)
     QtPrompts prompts;
     Program program(settings, prompts);
     QObject::connect(program.mainForm.get(), &TMainForm::endProgram, &app, &QCoreApplication::quit);
+    program.mainForm->setBookingsAfterShowing(true);
     program.mainForm->show();
     const int status = app.exec();
     if (!program.mainForm->dataFolderError().isEmpty())

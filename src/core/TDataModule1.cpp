@@ -322,43 +322,40 @@ void TDataModule1::startReading(ReadAhead &&ahead)
     }
 }
 
-bool TDataModule1::DatenLaden(QString *error)
+bool TDataModule1::DatenLaden(QString *error, bool bookingsLater)
 {
+    // a load still pending from before belongs to this one
+    m_bookingsPending = false;
     startReading();
     // one broken file must not keep the others from being read (an unread
     // table stays closed and is never written)
     std::array<QString, 3> messages;
-    Table *tables[] = {ClientDataSet1, ClientDataSet5, ClientDataBetrag2};
     // each file is taken as soon as it is read, not in turn: the last one
     // read is then the only one still to take
     std::array<bool, 3> taken{};
     for (size_t left = taken.size(); left > 0; --left) {
-        // the first one ready, else the first one left (its wait is as good as any)
+        // the first one ready, else the first one left (its wait is as good as
+        // any), the bookings last when they may be left for later
         size_t i = 0;
-        while (taken[i])
+        while (taken[i] || (bookingsLater && i == kBookings && left > 1))
             ++i;
-        for (size_t k = i; k < taken.size(); ++k) {
-            if (!taken[k] &&
-                (!m_reading[k].valid() ||
-                 m_reading[k].wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        for (size_t k = 0; k < taken.size(); ++k) {
+            if (!taken[k] && readDone(k)) {
                 i = k;
                 break;
             }
         }
+        // the bookings last of all, when the others are in and without fault;
+        // closed meanwhile, as an unread table is, so nothing reads or writes
+        // them (a close that fails is said by the load at once)
+        if (left == 1 && i == kBookings && bookingsLater && !readDone(i) && messages[0].isEmpty() &&
+            messages[2].isEmpty() && Datapacket::close(*ClientDataSet5, nullptr)) {
+            m_bookingsPending = true;
+            m_bookingsFirstLoad = !m_loadedOnce;
+            break;
+        }
         taken[i] = true;
-        Table *t = tables[i];
-        Datapacket::ReadFile read;
-        if (m_reading[i].valid())
-            read = m_reading[i].get();
-        const FirstLoad first{read.stamp, read.digest};
-        const bool wasRead = read.ok;
-        if (!Datapacket::load(*t, std::move(read), &messages[i]))
-            continue;
-        // the file is still the one read ahead, so that is what was loaded
-        if (!m_loadedOnce && wasRead && first.stamp.exists && first.stamp == FileStamp::of(t->fileName()))
-            m_firstLoad[i] = first;
-        if (t == ClientDataSet1)
-            NummernListeAufbauen();
+        takeRead(i, !m_loadedOnce, &messages[i]);
     }
     m_loadedOnce = true;
     QStringList failed;
@@ -371,9 +368,48 @@ bool TDataModule1::DatenLaden(QString *error)
     return failed.isEmpty();
 }
 
+bool TDataModule1::finishLoading(QString *error)
+{
+    if (error)
+        error->clear();
+    if (!m_bookingsPending)
+        return true;
+    m_bookingsPending = false;
+    QString message;
+    takeRead(kBookings, m_bookingsFirstLoad, &message);
+    if (error)
+        *error = message;
+    return message.isEmpty();
+}
+
+bool TDataModule1::readDone(size_t i) const
+{
+    return !m_reading[i].valid() || m_reading[i].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void TDataModule1::takeRead(size_t i, bool firstLoad, QString *message)
+{
+    Table *tables[] = {ClientDataSet1, ClientDataSet5, ClientDataBetrag2};
+    Table *t = tables[i];
+    Datapacket::ReadFile read;
+    if (m_reading[i].valid())
+        read = m_reading[i].get();
+    const FirstLoad first{read.stamp, read.digest};
+    const bool wasRead = read.ok;
+    if (!Datapacket::load(*t, std::move(read), message))
+        return;
+    // the file is still the one read ahead, so that is what was loaded
+    if (firstLoad && wasRead && first.stamp.exists && first.stamp == FileStamp::of(t->fileName()))
+        m_firstLoad[i] = first;
+    if (t == ClientDataSet1)
+        NummernListeAufbauen();
+}
+
 bool TDataModule1::DatenSpeichern(QString *error)
 {
     QStringList messages;
+    if (QString message; !finishLoading(&message))
+        messages << message;
     for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2}) {
         if (!t->isActive())
             continue; // a table that could not be read is never written over
@@ -456,10 +492,13 @@ int TDataModule1::FreieNummer(int n)
 
 bool TDataModule1::closeAll(QString *error)
 {
+    QStringList messages;
+    // a table that cannot be read is not written either, but is named
+    if (QString message; !finishLoading(&message))
+        messages << message;
     // the directory is written when its file is missing, so it must be there then
     if (!QFileInfo::exists(ClientDataSet4->fileName()))
         postalCodes();
-    QStringList messages;
     for (Table *t : {ClientDataSet1, ClientDataSet5, ClientDataBetrag2, DataSetBeitragsklassen, ClientDataSet4,
                      ClientDataSet1Alt}) {
         QString message;

@@ -51,7 +51,15 @@ public:
     // Loads members, bookings and payments; a table that cannot be read stays
     // closed (never written) and the others are still loaded. The messages of
     // all failures, one a line. The three files are read side by side.
-    bool DatenLaden(QString *error);
+    // With bookingsLater, a bookings file still being read when the other two
+    // are in (without fault) is left to finishLoading(): the program's start
+    // shows its window without waiting for the largest file. Saving, closing
+    // and loading again finish it first.
+    bool DatenLaden(QString *error, bool bookingsLater = false);
+    bool bookingsPending() const { return m_bookingsPending; }
+    // Takes the bookings DatenLaden() left (waiting for their read); false
+    // with the message when they cannot be loaded. True when none are left.
+    bool finishLoading(QString *error);
     // Starts reading the three files in the background, so DatenLaden() finds
     // them read (a file replaced meanwhile is read again there).
     void startReading();
@@ -103,10 +111,15 @@ private:
     void definePayments();
     void defineClasses();
     QString path(const char *file) const;
+    static constexpr size_t kBookings = 1; // in m_reading and m_firstLoad
+    bool readDone(size_t i) const;
+    void takeRead(size_t i, bool firstLoad, QString *message);
 
     QString m_folder;
     std::array<std::future<Datapacket::ReadFile>, 3> m_reading;
     std::array<FirstLoad, 3> m_firstLoad;
     bool m_loadedOnce = false;
+    bool m_bookingsPending = false;
+    bool m_bookingsFirstLoad = false; // the pending take is part of the first load
     mutable bool m_postalCodesFilled = false;
 };

@@ -52,12 +52,16 @@
 // the data module and the record rules come right after the about box,
 // because our windows take the tables they work on when they are made.
 // Nothing touches a table before the main window has fixed the data folder.
-Program::Program(SettingsStore &s, Prompts &p) : settings(s), prompts(p)
+// the large tables are read while the windows are made, from the first one
+// on (reading ahead of the main window's checks of the folder only reads: a
+// file they change is read again)
+Program::Program(SettingsStore &s, Prompts &p)
+    : Program(s, p, TDataModule1::readAhead(TDataModule1::defaultDataFolder()))
 {
-    // the large tables are read while the windows are made, from the first
-    // one on (reading ahead of the main window's checks of the folder only
-    // reads: a file they change is read again)
-    TDataModule1::ReadAhead reading = TDataModule1::readAhead(TDataModule1::defaultDataFolder());
+}
+
+Program::Program(SettingsStore &s, Prompts &p, TDataModule1::ReadAhead &&reading) : settings(s), prompts(p)
+{
     mainForm = std::make_unique<TMainForm>(settings, prompts, columns);
     QWidget *owner = mainForm.get();
     about.setMaker([owner]() { return new TAboutF(owner); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MemberColumns.h"
+#include "core/TDataModule1.h"
 #include "maintenance/Backup.h"
 #include "ui/LazyWindow.h"
 
@@ -60,6 +61,9 @@ class Program
 {
 public:
     Program(SettingsStore &settings, Prompts &prompts);
+    // The same taking the reads of the three large tables started already
+    // (a test hands in its own).
+    Program(SettingsStore &settings, Prompts &prompts, TDataModule1::ReadAhead &&reading);
     ~Program();
 
     // The end of a run: every table is closed, which writes the ones with

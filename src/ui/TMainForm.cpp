@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -115,12 +116,51 @@ void TMainForm::startUp()
     applyColumns();
     // 9. tables
     QString error;
-    if (!m_dm->DatenLaden(&error)) {
-        m_prompts.error(error);
-        m_saveTimer->start();
-        return;
+    const bool loaded = m_dm->DatenLaden(&error, m_bookingsAfterShowing);
+    if (m_dm->bookingsPending()) {
+        // nothing the user does may reach the bookings before they are in
+        qApp->installEventFilter(this);
+        // in case no paint comes (a window shown minimized)
+        QTimer::singleShot(kBookingsWait, this, &TMainForm::takeBookings);
     }
+    if (!loaded)
+        m_prompts.error(error);
     m_saveTimer->start();
+}
+
+void TMainForm::takeBookings()
+{
+    if (!m_dm || !m_dm->bookingsPending())
+        return;
+    qApp->removeEventFilter(this);
+    if (QString error; !m_dm->finishLoading(&error))
+        m_prompts.error(error);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Expose:
+        // the window is painted as this is handled: the bookings come next
+        if (watched == static_cast<QObject *>(windowHandle()))
+            QTimer::singleShot(0, this, &TMainForm::takeBookings);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::DragEnter:
+    case QEvent::Close:
+        takeBookings();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TMainForm::dataFolderChecks()
@@ -172,6 +212,7 @@ void TMainForm::saveTimerTick()
 {
     if (!m_dm)
         return;
+    takeBookings();
     QStringList messages;
     for (Table *t : {m_dm->members(), m_dm->bookings(), m_dm->payments()}) {
         if (t->isEditing())

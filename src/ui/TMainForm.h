@@ -33,6 +33,8 @@ public:
     static constexpr int kSaveInterval = 60000;
     // How long after start-up the stored size waits for the window frame.
     static constexpr int kFrameWait = 2000;
+    // How long the bookings left by the start wait for the first paint at most.
+    static constexpr int kBookingsWait = 200;
 
     // Determines the data folder and creates it when missing.
     TMainForm(SettingsStore &settings, Prompts &prompts, MemberColumns &columns, QWidget *parent = nullptr);
@@ -99,6 +101,11 @@ public:
     // Hands over what was created after the main window.
     void attach(TDataModule1 &dm, MemberRules &rules, const Actions &actions);
 
+    // The program's start: the window is shown with members and payments and
+    // the bookings follow right after its first paint, when their file takes
+    // longer to read. Any input, the timer and closing take them first.
+    void setBookingsAfterShowing(bool on) { m_bookingsAfterShowing = on; }
+
     // True once the program should end (first start, "Beenden").
     bool endRequested() const { return m_endRequested; }
 
@@ -128,6 +135,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -138,6 +146,8 @@ private:
     void buildGrids(TDataModule1 &dm);
     QAction *addEntry(QMenu *menu, const QString &text, void (TMainForm::*handler)());
     void startUp();
+    // Takes the bookings the start left, if any; a file that cannot be read is named.
+    void takeBookings();
     bool dataFolderChecks();
     void requestEnd();
 
@@ -192,6 +202,7 @@ private:
     QString m_dataFolder;
     QString m_dataFolderError;
     bool m_started = false;
+    bool m_bookingsAfterShowing = false;
     bool m_endRequested = false;
     QString m_lastTimerError;
     // the stored outer size, until the frame around the window is known

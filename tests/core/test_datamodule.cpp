@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -329,4 +332,133 @@ TEST(DataModule, AFileReadAheadIsTakenOnlyWhileItIsStillTheTablesFile)
     EXPECT_EQ(again.Nummern.Find(3), 2);
     EXPECT_EQ(again.firstLoad(0).digest, FileDigest::ofFile(again.ClientDataSet1->fileName()));
     EXPECT_EQ(again.firstLoad(0).stamp, FileStamp::of(again.ClientDataSet1->fileName()));
+}
+
+namespace {
+
+// A club of one member, two bookings and one paid period in dir.
+void writeSmallClub(const QString &dir)
+{
+    TDataModule1 dm(dir);
+    QString error;
+    ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+    addMember(dm, 1);
+    Table &b = *dm.ClientDataSet5;
+    for (int n : {1, 2}) {
+        ASSERT_TRUE(b.append());
+        b.setInteger(u"Buchungsnummer", n);
+        ASSERT_TRUE(b.post());
+    }
+    Table &p = *dm.ClientDataBetrag2;
+    ASSERT_TRUE(p.append());
+    p.setInteger(u"Jahr", 2022);
+    ASSERT_TRUE(p.post());
+    ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+}
+
+} // namespace
+
+// The start leaves a bookings file still being read for later; whatever then
+// works on the tables as a whole takes it first.
+TEST(DataModule, BookingsLeftForLaterAreTakenBeforeAnythingWorksOnAllTables)
+{
+    QTemporaryDir dir;
+    writeSmallClub(dir.path());
+    const QString bookingsFile = dir.filePath(QStringLiteral("buchung23.xml"));
+    const QByteArray good = fileBytes(bookingsFile);
+    const QByteArray broken = good.left(good.size() / 2);
+
+    enum Then { Finish, Save, Close, LoadAgain };
+    const struct Case
+    {
+        const char *what;
+        Then then;
+        bool readable;
+    } cases[] = {
+        {"taken when asked", Finish, true},
+        {"taken by saving", Save, true},
+        {"taken by closing", Close, true},
+        {"taken by loading again", LoadAgain, true},
+        {"unreadable, named when asked", Finish, false},
+        {"unreadable, named by closing and not written", Close, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(bookingsFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.readable ? good : broken);
+        }
+        TDataModule1 dm(dir.path());
+        TDataModule1::ReadAhead ahead = TDataModule1::readAhead(dir.path());
+        // the bookings are still being read: their read ends when the test says
+        std::promise<Datapacket::ReadFile> bookingsRead;
+        ahead[1] = bookingsRead.get_future();
+        dm.startReading(std::move(ahead));
+        QString error;
+        ASSERT_TRUE(dm.DatenLaden(&error, true)) << error.toStdString();
+        ASSERT_TRUE(dm.bookingsPending());
+        EXPECT_FALSE(dm.ClientDataSet5->isActive());
+        EXPECT_EQ(dm.ClientDataSet1->recordCount(), 1);
+        EXPECT_EQ(dm.Nummern.Find(1), 0);
+        EXPECT_EQ(dm.ClientDataBetrag2->recordCount(), 1);
+        bookingsRead.set_value(Datapacket::read(bookingsFile, true));
+
+        bool ok = false;
+        switch (c.then) {
+        case Finish:
+            ok = dm.finishLoading(&error);
+            break;
+        case Save:
+            ok = dm.DatenSpeichern(&error);
+            break;
+        case Close:
+            ok = dm.closeAll(&error);
+            break;
+        case LoadAgain:
+            ok = dm.DatenLaden(&error);
+            break;
+        }
+        EXPECT_FALSE(dm.bookingsPending());
+        EXPECT_EQ(ok, c.readable) << error.toStdString();
+        if (c.readable) {
+            if (c.then != Close) {
+                EXPECT_EQ(dm.ClientDataSet5->recordCount(), 2);
+            }
+            if (c.then == Finish) {
+                // part of the first load: its file is known for the backup at the end
+                EXPECT_EQ(dm.firstLoad(1).stamp, FileStamp::of(bookingsFile));
+                EXPECT_EQ(dm.firstLoad(1).digest, FileDigest::ofBytes(good.constData(), good.size()));
+            }
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("buchung23.xml"))) << error.toStdString();
+            EXPECT_FALSE(dm.ClientDataSet5->isActive());
+            EXPECT_TRUE(dm.firstLoad(1).digest.isEmpty());
+            QString closing;
+            EXPECT_TRUE(dm.closeAll(&closing)) << closing.toStdString(); // named once
+            EXPECT_EQ(fileBytes(bookingsFile), broken);
+        }
+    }
+
+    // nothing is left when the bookings are read in time, or another table
+    // fails (all failures are then named together)
+    {
+        QFile f(bookingsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(good);
+    }
+    QFile::remove(dir.filePath(QStringLiteral("betrag2.xml")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("betrag2.xml")));
+    TDataModule1 dm(dir.path());
+    TDataModule1::ReadAhead ahead = TDataModule1::readAhead(dir.path());
+    std::promise<Datapacket::ReadFile> bookingsRead;
+    ahead[1] = bookingsRead.get_future();
+    dm.startReading(std::move(ahead));
+    std::thread later([&]() { bookingsRead.set_value(Datapacket::read(bookingsFile, true)); });
+    QString error;
+    EXPECT_FALSE(dm.DatenLaden(&error, true));
+    later.join();
+    EXPECT_FALSE(dm.bookingsPending());
+    EXPECT_EQ(dm.ClientDataSet5->recordCount(), 2);
+    EXPECT_TRUE(error.contains(QStringLiteral("betrag2.xml"))) << error.toStdString();
 }

@@ -49,6 +49,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -908,5 +910,92 @@ TEST_F(MainFormTest, DefaultColumnWidthsShowEveryTitleWhole)
         const int c = int(MemberColumns::defaultTitles().indexOf(QString::fromUtf8(title)));
         ASSERT_GE(c, 0) << title;
         EXPECT_GE(members->columnWidth(c), members->horizontalHeader()->sectionSizeHint(c)) << title;
+    }
+}
+
+// The start shows its window before a slow bookings file is in; they follow
+// its first paint, and no input or closing reaches them before.
+TEST_F(MainFormTest, TheStartShowsItsWindowFirstAndTakesTheBookingsRightAfter)
+{
+    SettingsStore settings(settingsPath());
+    {
+        auto first = start(settings);
+        QString error;
+        ASSERT_TRUE(first->finish(&error)) << error.toStdString();
+    }
+    {
+        TDataModule1 dm(folder);
+        QString error;
+        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+        Table &b = *dm.ClientDataSet5;
+        for (int n : {1, 2}) {
+            ASSERT_TRUE(b.append());
+            b.setInteger(u"Buchungsnummer", n);
+            ASSERT_TRUE(b.post());
+        }
+        ASSERT_TRUE(dm.closeAll(&error)) << error.toStdString();
+    }
+    const QString bookingsFile = dataFile(QStringLiteral("buchung23.xml"));
+    const QByteArray good = bytesOf(bookingsFile);
+    const QByteArray broken = good.left(good.size() / 2);
+
+    enum By { Paint, KeyPress, Closing };
+    const struct Case
+    {
+        const char *what;
+        By by;
+        bool readable;
+    } cases[] = {
+        {"after the first paint", Paint, true},
+        {"before a key press is handled", KeyPress, true},
+        {"before the window closes", Closing, true},
+        {"an unreadable file is named after the paint", Paint, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(bookingsFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.readable ? good : broken);
+        }
+        prompts.errors.clear();
+        TDataModule1::ReadAhead ahead = TDataModule1::readAhead(folder);
+        // the bookings are still being read: their read ends when the test says
+        std::promise<Datapacket::ReadFile> bookingsRead;
+        ahead[1] = bookingsRead.get_future();
+        Program p(settings, prompts, std::move(ahead));
+        p.mainForm->setBookingsAfterShowing(true);
+        p.mainForm->show();
+        ASSERT_TRUE(p.dm->bookingsPending());
+        EXPECT_TRUE(p.dm->ClientDataSet1->isActive());
+        EXPECT_FALSE(p.dm->ClientDataSet5->isActive());
+        EXPECT_EQ(p.mainForm->bookingGrid()->model()->rowCount(), 0);
+        bookingsRead.set_value(Datapacket::read(bookingsFile, true));
+
+        switch (c.by) {
+        case Paint:
+            // the window's first paint, not the later fallback, brings them
+            for (int turn = 0; turn < 10 && p.dm->bookingsPending(); ++turn)
+                QCoreApplication::processEvents();
+            break;
+        case KeyPress:
+            QTest::keyClick(p.mainForm->memberGrid(), Qt::Key_Down);
+            break;
+        case Closing:
+            p.mainForm->close();
+            break;
+        }
+        EXPECT_FALSE(p.dm->bookingsPending());
+        if (c.readable) {
+            EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(p.mainForm->bookingGrid()->model()->rowCount(), 2);
+        } else {
+            ASSERT_EQ(prompts.errors.size(), 1);
+            EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("buchung23.xml"))) << prompts.errors[0].toStdString();
+            EXPECT_FALSE(p.dm->ClientDataSet5->isActive());
+        }
+        QString error;
+        EXPECT_TRUE(p.finish(&error)) << error.toStdString();
+        EXPECT_EQ(bytesOf(bookingsFile), c.readable ? good : broken);
     }
 }
