@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -297,14 +300,75 @@ std::future<Datapacket::ReadFile> readInBackground(const QString &path)
     }
 }
 
+// Holds one read back until others are done.
+class Gate
+{
+public:
+    explicit Gate(int others) : m_left(others) {}
+    void pass()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            --m_left;
+        }
+        m_done.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this]() { return m_left <= 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    int m_left;
+};
+
+template<typename Read> std::future<Datapacket::ReadFile> startRead(Read read, const QString &path)
+{
+    try {
+        return std::async(std::launch::async, std::move(read), path);
+    } catch (const std::system_error &) {
+        return {};
+    }
+}
+
 } // namespace
 
-TDataModule1::ReadAhead TDataModule1::readAhead(const QString &dataFolder)
+TDataModule1::ReadAhead TDataModule1::readAhead(const QString &dataFolder, bool bookingsLast)
 {
     const QDir folder(dataFolder);
-    return {readInBackground(folder.filePath(QLatin1String(kMemberFile))),
-            readInBackground(folder.filePath(QLatin1String(kBookingFile))),
-            readInBackground(folder.filePath(QLatin1String(kPaymentFile)))};
+    const QString members = folder.filePath(QLatin1String(kMemberFile));
+    const QString bookings = folder.filePath(QLatin1String(kBookingFile));
+    const QString payments = folder.filePath(QLatin1String(kPaymentFile));
+    if (!bookingsLast)
+        return {readInBackground(members), readInBackground(bookings), readInBackground(payments)};
+    // the window waits for members and payments only: on few cores the
+    // bookings would take their share of the processor meanwhile
+    auto gate = std::make_shared<Gate>(2);
+    const auto first = [gate](const QString &path) {
+        struct Pass
+        {
+            Gate &gate;
+            ~Pass() { gate.pass(); } // whatever the read does
+        } pass{*gate};
+        return Datapacket::read(path, true);
+    };
+    ReadAhead ahead;
+    ahead[0] = startRead(first, members);
+    ahead[2] = startRead(first, payments);
+    for (size_t i : {size_t(0), size_t(2)}) {
+        if (!ahead[i].valid())
+            gate->pass(); // read by DatenLaden() itself
+    }
+    ahead[1] = startRead(
+        [gate](const QString &path) {
+            gate->wait();
+            return Datapacket::read(path, true);
+        },
+        bookings);
+    return ahead;
 }
 
 void TDataModule1::startReading()

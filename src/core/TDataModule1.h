@@ -67,8 +67,10 @@ public:
     // before making the main window): members, bookings, payments of the
     // folder. startReading() takes them; a read of a file that is not the
     // table's file when it is loaded is read anew then.
+    // With bookingsLast the bookings are read once the other two are (for
+    // DatenLaden() with bookingsLater).
     using ReadAhead = std::array<std::future<Datapacket::ReadFile>, 3>;
-    static ReadAhead readAhead(const QString &dataFolder);
+    static ReadAhead readAhead(const QString &dataFolder, bool bookingsLast = false);
     void startReading(ReadAhead &&ahead);
     // The file DatenLaden() first took for members (0), bookings (1) or
     // payments (2): which file it was and the digest of its bytes; an empty

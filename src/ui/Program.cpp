@@ -52,11 +52,12 @@
 // the data module and the record rules come right after the about box,
 // because our windows take the tables they work on when they are made.
 // Nothing touches a table before the main window has fixed the data folder.
-// the large tables are read while the windows are made, from the first one
+// The large tables are read while the windows are made, from the first one
 // on (reading ahead of the main window's checks of the folder only reads: a
-// file they change is read again)
+// file they change is read again); the bookings last, as the start can show
+// its window without them.
 Program::Program(SettingsStore &s, Prompts &p)
-    : Program(s, p, TDataModule1::readAhead(TDataModule1::defaultDataFolder()))
+    : Program(s, p, TDataModule1::readAhead(TDataModule1::defaultDataFolder(), true))
 {
 }
 

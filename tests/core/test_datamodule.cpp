@@ -2,6 +2,7 @@
 #include "core/Datapacket.h"
 #include "core/SettingsStore.h"
 #include "core/TDataModule1.h"
+#include "core/TableStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -461,4 +462,30 @@ TEST(DataModule, BookingsLeftForLaterAreTakenBeforeAnythingWorksOnAllTables)
     EXPECT_FALSE(dm.bookingsPending());
     EXPECT_EQ(dm.ClientDataSet5->recordCount(), 2);
     EXPECT_TRUE(error.contains(QStringLiteral("betrag2.xml"))) << error.toStdString();
+}
+
+// The start reads the bookings once members and payments are read, whether
+// those reads succeed or not.
+TEST(DataModule, BookingsReadLastFollowTheOtherReadsWhateverTheyGive)
+{
+    QTemporaryDir dir;
+    writeSmallClub(dir.path());
+    for (bool membersReadable : {true, false}) {
+        SCOPED_TRACE(membersReadable ? "members readable" : "members unreadable");
+        const QString members = dir.filePath(QStringLiteral("mitglieder20.xml"));
+        if (!membersReadable) {
+            QFile::remove(members);
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mitglieder20.xml")));
+        }
+        TDataModule1::ReadAhead ahead = TDataModule1::readAhead(dir.path(), true);
+        for (auto &read : ahead) {
+            ASSERT_TRUE(read.valid());
+            ASSERT_EQ(read.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        }
+        EXPECT_EQ(ahead[0].get().ok, membersReadable);
+        const Datapacket::ReadFile bookings = ahead[1].get();
+        ASSERT_TRUE(bookings.ok) << bookings.error.toStdString();
+        EXPECT_EQ(bookings.packet.store->rowCount(), 2);
+        EXPECT_TRUE(ahead[2].get().ok);
+    }
 }
