@@ -1320,8 +1320,9 @@ void compareCli(const QString &folder, int runs, std::vector<std::string> &misse
     }
 }
 
-// The real program's start (process start to the main window shown, tables
-// loaded) against the pure load of the same three tables.
+// The real program's start (process start to the main window painted, its
+// tables loaded but the bookings, which follow at once) against the pure load
+// of the same three tables.
 void compareStart(const QString &folder, int runs, const Results &ours, std::vector<std::string> &missed)
 {
 #ifdef GILDORA_START_PATH
@@ -1348,9 +1349,10 @@ void compareStart(const QString &folder, int runs, const Results &ours, std::vec
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("GILDORA_SHOWN_AT"), root.filePath(QStringLiteral("shown-at")));
-    // The start is what the user waits for: time on the clock. The program
-    // reads its three files side by side while it makes its windows, so its
-    // processor time (shown too) is larger than the wait on several cores.
+    // The start is what the user waits for: time on the clock, to the main
+    // window painted. The program reads its files side by side while it
+    // makes its windows, so its processor time (shown too, up to the end) is
+    // larger than the wait on several cores.
     double best = 1e300, bestCpu = 1e300;
     for (int i = 0; i < std::max(3, runs); ++i) {
         const ProcessCost c = runProcess({GILDORA_START_PATH}, env);
@@ -1358,7 +1360,7 @@ void compareStart(const QString &folder, int runs, const Results &ours, std::vec
         bestCpu = std::min(bestCpu, c.cpuMs);
     }
     const double r = best / load;
-    std::printf("%s %7.2f  (start to the window shown %.1f ms on the clock, %.1f ms CPU to the end on %d cores; "
+    std::printf("%s %7.2f  (start to the window painted %.1f ms on the clock, %.1f ms CPU to the end on %d cores; "
                 "loads %.1f ms CPU, one after the other; offscreen)  goal <= 1.3: %s\n",
                 pad("program start to main window / table loads", 44).c_str(), r, best, bestCpu,
                 QThread::idealThreadCount(), load, r <= 1.3 ? "ok" : "MISSED");
@@ -1598,7 +1600,8 @@ int main(int argc, char **argv)
     }
 
     if (opt.only.empty() || opt.only == "load") // the start is set against the loads
-        compareStart(filesDir.path(), opt.runs, full.ours, missed);
+        // as many starts as the loads it is set against had runs
+        compareStart(filesDir.path(), opt.runs * opt.rounds, full.ours, missed);
     if (opt.only.empty() || opt.only == "cli")
         compareCli(filesDir.path(), opt.runs, missed);
 

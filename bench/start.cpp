@@ -1,5 +1,6 @@
-// The program's start as main() does it, up to the main window shown with its
-// tables loaded; then it ends at once (the end-of-run saves are no part of a
+// The program's start as main() does it, up to the main window painted with
+// its tables loaded (the bookings are taken right after the paint, and still
+// checked here); then it ends at once (the end-of-run saves are no part of a
 // start). Run by gildora_bench, which takes its CPU time.
 #include "core/Prompts.h"
 #include "core/SettingsStore.h"
