@@ -663,7 +663,7 @@ private:
             return true;
         }
         if (col.kind == ColumnKind::Text) {
-            char16_t *dst = m_store->beginText(n + kDecodeSlack);
+            char16_t *dst = m_store->beginText(c, n + kDecodeSlack);
             m_store->endText(row, c, decodeInto(s, n, dst));
             return true;
         }

@@ -102,7 +102,7 @@ void TableStore::setNull(int row, int field)
     markSet(c, row, false);
 }
 
-char16_t *TableStore::beginNewBlock(qsizetype maxChars)
+char16_t *TableStore::beginNewPiece(int field, qsizetype maxChars)
 {
     if (maxChars >= kBlockChars / 4) {
         // a long text gets a block of its own
@@ -114,19 +114,25 @@ char16_t *TableStore::beginNewBlock(qsizetype maxChars)
         m_pendingOwn = true;
         return m_blocks.back().chars.get();
     }
-    if (m_sharedBlock == 0 || m_blocks[m_sharedBlock - 1].capacity - m_blocks[m_sharedBlock - 1].used < maxChars) {
+    Column &c = m_columns[size_t(field)];
+    const qsizetype want = std::max(c.nextPieceChars, maxChars);
+    c.nextPieceChars = std::min(kPieceChars, c.nextPieceChars * 2);
+    if (m_sharedBlock == 0 || m_blocks[m_sharedBlock - 1].capacity - m_blocks[m_sharedBlock - 1].used < want) {
         // blocks grow up to their limit: small tables stay small
         Block b;
-        b.capacity = std::max(m_nextBlockChars, maxChars);
+        b.capacity = std::max(m_nextBlockChars, want);
         b.chars = newChars(b.capacity);
         m_blocks.push_back(std::move(b));
         m_sharedBlock = m_blocks.size();
         m_nextBlockChars = std::min(kBlockChars, m_nextBlockChars * 2);
     }
-    m_pendingBlock = m_sharedBlock;
-    m_pendingOwn = false;
     Block &b = m_blocks[m_sharedBlock - 1];
-    return b.chars.get() + b.used;
+    c.pieceBlock = m_sharedBlock;
+    c.pieceUsed = b.used;
+    c.pieceEnd = b.used + want;
+    b.used += want;
+    m_pendingOwn = false;
+    return b.chars.get() + c.pieceUsed;
 }
 
 void TableStore::endAnyText(int row, int field, qsizetype chars)
@@ -144,13 +150,15 @@ void TableStore::endAnyText(int row, int field, qsizetype chars)
         m_pendingOwn = false;
         return;
     }
-    Block &b = m_blocks[m_pendingBlock - 1];
-    quint64 cell = quint64(m_pendingBlock) << (kPlaceBits + kLengthBits);
+    quint64 cell;
     if (m_pendingOwn) {
-        b.used = chars; // length 0 in the cell: the whole block
+        // length 0 in the cell: the whole block
+        m_blocks[m_pendingBlock - 1].used = chars;
+        cell = quint64(m_pendingBlock) << (kPlaceBits + kLengthBits);
     } else {
-        cell |= (quint64(b.used) << kLengthBits) | quint64(chars);
-        b.used += chars;
+        cell = (quint64(c.pieceBlock) << (kPlaceBits + kLengthBits)) | (quint64(c.pieceUsed) << kLengthBits) |
+            quint64(chars);
+        c.pieceUsed += chars;
     }
     m_pendingOwn = false;
     m_usedChars += chars;
@@ -166,7 +174,7 @@ void TableStore::setText(int row, int field, QStringView s)
         endText(row, field, 0);
         return;
     }
-    char16_t *p = beginText(s.size());
+    char16_t *p = beginText(field, s.size());
     std::memcpy(p, s.utf16(), size_t(s.size()) * sizeof(char16_t));
     endText(row, field, s.size());
 }
@@ -262,6 +270,10 @@ std::unique_ptr<TableStore> TableStore::rearranged(const std::vector<int> &from,
         if (c >= 0 && size_t(c) < m_columns.size() && m_columns[size_t(c)].kind == to.kind) {
             to.cells = std::move(m_columns[size_t(c)].cells);
             to.set = std::move(m_columns[size_t(c)].set);
+            to.pieceBlock = m_columns[size_t(c)].pieceBlock;
+            to.pieceUsed = m_columns[size_t(c)].pieceUsed;
+            to.pieceEnd = m_columns[size_t(c)].pieceEnd;
+            to.nextPieceChars = m_columns[size_t(c)].nextPieceChars;
             m_columns[size_t(c)].kind = Value::Kind::Null; // taken
         } else {
             to.cells.assign(size_t(m_room), 0);
@@ -308,6 +320,11 @@ void TableStore::compactIfWasteful()
     m_usedChars = m_waste = 0;
     m_sharedBlock = 0;
     m_nextBlockChars = 4096;
+    for (Column &c : m_columns) {
+        c.pieceBlock = 0;
+        c.pieceUsed = c.pieceEnd = 0;
+        c.nextPieceChars = kFirstPieceChars;
+    }
     auto textIn = [&old](qint64 cell) {
         const quint64 c = quint64(cell);
         const size_t block = size_t(c >> (kPlaceBits + kLengthBits));
@@ -326,7 +343,7 @@ void TableStore::compactIfWasteful()
                 continue;
             const QStringView s = textIn(cell);
             c.cells[size_t(r)] = 0;
-            char16_t *p = beginText(s.size());
+            char16_t *p = beginText(int(f), s.size());
             std::memcpy(p, s.utf16(), size_t(s.size()) * sizeof(char16_t));
             endText(r, int(f), s.size());
         }

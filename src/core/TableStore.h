@@ -65,30 +65,26 @@ public:
     void setText(int row, int field, QStringView s);
     // Any value, converted to the column's kind; one that does not convert is stored empty.
     void setValue(int row, int field, const Value &v);
-    // Room for a text of at most maxChars characters, to be finished by
-    // endText() before anything else is stored.
-    char16_t *beginText(qsizetype maxChars)
+    // Room for a text of field of at most maxChars characters, to be
+    // finished by endText() for that field before anything else is stored.
+    char16_t *beginText(int field, qsizetype maxChars)
     {
-        // the common case inline: a short text into the block at hand
-        if (m_sharedBlock != 0 && maxChars < kBlockChars / 4) {
-            Block &b = m_blocks[m_sharedBlock - 1];
-            if (b.capacity - b.used >= maxChars) {
-                m_pendingBlock = m_sharedBlock;
-                m_pendingOwn = false;
-                return b.chars.get() + b.used;
-            }
+        // the common case inline: a short text into the column's piece at hand
+        const Column &c = m_columns[size_t(field)];
+        if (c.pieceBlock != 0 && c.pieceEnd - c.pieceUsed >= maxChars) {
+            m_pendingOwn = false;
+            return m_blocks[c.pieceBlock - 1].chars.get() + c.pieceUsed;
         }
-        return beginNewBlock(maxChars);
+        return beginNewPiece(field, maxChars);
     }
     void endText(int row, int field, qsizetype chars)
     {
         Column &c = m_columns[size_t(field)];
         // the common case inline: a text into an empty cell
         if (chars > 0 && !m_pendingOwn && c.kind == Value::Kind::Text && c.cells[size_t(row)] == 0) {
-            Block &b = m_blocks[m_pendingBlock - 1];
-            c.cells[size_t(row)] = qint64((quint64(m_pendingBlock) << (kPlaceBits + kLengthBits)) |
-                                          (quint64(b.used) << kLengthBits) | quint64(chars));
-            b.used += chars;
+            c.cells[size_t(row)] = qint64((quint64(c.pieceBlock) << (kPlaceBits + kLengthBits)) |
+                                          (quint64(c.pieceUsed) << kLengthBits) | quint64(chars));
+            c.pieceUsed += chars;
             m_usedChars += chars;
             markSet(c, row, true);
             return;
@@ -121,11 +117,21 @@ public:
     quint64 id() const { return m_id; }
 
 private:
+    // Each text column writes into pieces of its own, carved from the shared
+    // blocks: a pass over one column (a filter, a sort, a list of names)
+    // then reads its texts side by side, not one line of memory per row.
+    // Pieces grow up to their limit, so small tables stay small.
+    static constexpr qsizetype kFirstPieceChars = 128;
+    static constexpr qsizetype kPieceChars = 2048;
     struct Column
     {
         Value::Kind kind = Value::Kind::Null;
         std::vector<qint64> cells;
         std::vector<quint64> set; // bit per row: the field holds a value
+        size_t pieceBlock = 0; // the block of the column's current piece (0: none yet)
+        qsizetype pieceUsed = 0; // where the next text goes in that block
+        qsizetype pieceEnd = 0;
+        qsizetype nextPieceChars = kFirstPieceChars;
     };
     struct Block
     {
@@ -152,7 +158,7 @@ private:
     }
     void dropText(Column &c, int row);
     void setRoom(int rows);
-    char16_t *beginNewBlock(qsizetype maxChars);
+    char16_t *beginNewPiece(int field, qsizetype maxChars);
     void endAnyText(int row, int field, qsizetype chars);
     void markSet(Column &c, int row, bool on)
     {
@@ -169,9 +175,9 @@ private:
     qsizetype m_waste = 0;
     int m_rows = 0;
     int m_room = 0; // rows every column has cells for
-    size_t m_sharedBlock = 0; // the block short texts go to (0: none yet)
+    size_t m_sharedBlock = 0; // the block pieces are carved from (0: none yet)
     qsizetype m_nextBlockChars = 4096;
-    size_t m_pendingBlock = 0; // where the text of beginText() goes
+    size_t m_pendingBlock = 0; // the own block of a long text from beginText()
     bool m_pendingOwn = false;
     quint64 m_id;
     size_t m_watchedRows = 0; // 0: not watching

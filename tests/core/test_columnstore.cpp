@@ -2,6 +2,7 @@
 // the loader, integer look-up keys and the reader filling cells directly.
 #include "core/Datapacket.h"
 #include "core/Table.h"
+#include "core/TableStore.h"
 
 #include "TableFixture.h"
 
@@ -117,6 +118,43 @@ TEST(ColumnStore, TextsStayRightThroughManyChangesAndCompaction)
     for (int pos = 0; pos < 300; ++pos) {
         const int id = t.valueAt(pos, 0).toInt();
         EXPECT_EQ(t.text(t.viewSlot(pos), 1), expected[size_t(id)]) << id;
+    }
+}
+
+TEST(ColumnStore, TextsOfSeveralColumnsWrittenInTurnStayApartThroughReplacementAndCompaction)
+{
+    // each text column fills pieces of its own: texts of three columns written
+    // row by row, of every length (past a piece, past a block's quarter), then
+    // replaced until the waste is compacted, each read back where it belongs
+    TableStore store({Value::Kind::Text, Value::Kind::Integer, Value::Kind::Text, Value::Kind::Text});
+    const int texts[] = {0, 2, 3};
+    const auto textFor = [](int row, int field, int round) {
+        const int lengths[] = {1, 7, 300, 2047, 2048, 2049, 5000, 300000};
+        return longText(row * 7 + field + round, lengths[(row + field + round) % 8]);
+    };
+    const int rows = 40;
+    for (int r = 0; r < rows; ++r) {
+        ASSERT_EQ(store.addRow(), r);
+        for (int f : texts)
+            store.setText(r, f, textFor(r, f, 0));
+        store.setNumber(r, 1, r);
+    }
+    for (int round = 1; round < 4; ++round) {
+        for (int r = round; r < rows; r += 3) {
+            for (int f : texts)
+                store.setText(r, f, textFor(r, f, round));
+        }
+        store.compactIfWasteful();
+    }
+    for (int r = 0; r < rows; ++r) {
+        int last = 0;
+        for (int round = 1; round < 4; ++round) {
+            if (r >= round && (r - round) % 3 == 0)
+                last = round;
+        }
+        for (int f : texts)
+            EXPECT_EQ(store.text(r, f), textFor(r, f, last)) << r << " " << f;
+        EXPECT_EQ(store.number(r, 1), r);
     }
 }
 
