@@ -57,6 +57,34 @@ namespace {
 
 class MainFormTest : public ProgramFixture
 {
+protected:
+    // The first run creates the tables; then two bookings ("Miete 1", "Miete 2")
+    // and a paid period go into them.
+    void makeClubWithBookingsAndAPayment(SettingsStore &settings)
+    {
+        {
+            auto first = start(settings);
+            QString error;
+            ASSERT_TRUE(first->finish(&error)) << error.toStdString();
+        }
+        TDataModule1 dm(folder);
+        QString error;
+        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
+        Table &b = *dm.ClientDataSet5;
+        for (int n : {1, 2}) {
+            ASSERT_TRUE(b.append());
+            b.setInteger(u"Buchungsnummer", n);
+            b.setString(u"Buchungstext", QStringLiteral("Miete %1").arg(n));
+            ASSERT_TRUE(b.post());
+        }
+        Table &pay = *dm.ClientDataBetrag2;
+        ASSERT_TRUE(pay.append());
+        pay.setInteger(u"Mitgliedsnummer", 1);
+        pay.setInteger(u"Jahr", 2022);
+        ASSERT_TRUE(pay.post());
+        ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
+        ASSERT_TRUE(dm.closeAll(&error)) << error.toStdString();
+    }
 };
 
 QStringList entries(const QMenu *menu)
@@ -396,31 +424,7 @@ QByteArray bytesOf(const QString &path)
 TEST_F(MainFormTest, AnUnreadableMemberTableLeavesEveryOtherTableFileAsItWas)
 {
     SettingsStore settings(settingsPath());
-    {
-        auto first = start(settings);
-        QString error;
-        ASSERT_TRUE(first->finish(&error)) << error.toStdString();
-    }
-    {
-        // a club with bookings and payments
-        TDataModule1 dm(folder);
-        QString error;
-        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
-        Table &b = *dm.ClientDataSet5;
-        for (int n : {1, 2}) {
-            ASSERT_TRUE(b.append());
-            b.setInteger(u"Buchungsnummer", n);
-            b.setString(u"Buchungstext", QStringLiteral("Miete %1").arg(n));
-            ASSERT_TRUE(b.post());
-        }
-        Table &pay = *dm.ClientDataBetrag2;
-        ASSERT_TRUE(pay.append());
-        pay.setInteger(u"Mitgliedsnummer", 1);
-        pay.setInteger(u"Jahr", 2022);
-        ASSERT_TRUE(pay.post());
-        ASSERT_TRUE(dm.DatenSpeichern(&error)) << error.toStdString();
-        ASSERT_TRUE(dm.closeAll(&error)) << error.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(makeClubWithBookingsAndAPayment(settings));
     const QDir dir(folder);
     const QString members = dir.filePath(QStringLiteral("mitglieder20.xml"));
     const QByteArray goodMembers = bytesOf(members);
@@ -918,23 +922,7 @@ TEST_F(MainFormTest, DefaultColumnWidthsShowEveryTitleWhole)
 TEST_F(MainFormTest, TheStartShowsItsWindowFirstAndTakesTheBookingsRightAfter)
 {
     SettingsStore settings(settingsPath());
-    {
-        auto first = start(settings);
-        QString error;
-        ASSERT_TRUE(first->finish(&error)) << error.toStdString();
-    }
-    {
-        TDataModule1 dm(folder);
-        QString error;
-        ASSERT_TRUE(dm.DatenLaden(&error)) << error.toStdString();
-        Table &b = *dm.ClientDataSet5;
-        for (int n : {1, 2}) {
-            ASSERT_TRUE(b.append());
-            b.setInteger(u"Buchungsnummer", n);
-            ASSERT_TRUE(b.post());
-        }
-        ASSERT_TRUE(dm.closeAll(&error)) << error.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(makeClubWithBookingsAndAPayment(settings));
     const QString bookingsFile = dataFile(QStringLiteral("buchung23.xml"));
     const QByteArray good = bytesOf(bookingsFile);
     const QByteArray broken = good.left(good.size() / 2);
