@@ -17,8 +17,10 @@
 struct Table::LookupIndex
 {
     std::vector<int> fields;
-    // keys of one number field, or of two integer ones, packed into one
-    // integer; keys with an empty field and all others as strings
+    // keys of one number field, or of two integer ones, or of three small
+    // ones (the paid periods: member, year, quarter or month), packed into
+    // one integer; keys with an empty field or out of range and all others
+    // as strings
     bool packed = false;
     std::unordered_map<quint64, std::vector<int>> numbers;
     std::unordered_map<std::string, std::vector<int>> hits;
@@ -67,6 +69,16 @@ quint64 packTwo(qint64 a, qint64 b)
     return (quint64(quint32(qint32(a))) << 32) | quint64(quint32(qint32(b)));
 }
 
+// Three numbers of 0 to 2^21 - 1 in one integer; false for any other.
+bool packThree(qint64 a, qint64 b, qint64 c, quint64 *key)
+{
+    constexpr qint64 kLimit = qint64(1) << 21;
+    if (a < 0 || b < 0 || c < 0 || a >= kLimit || b >= kLimit || c >= kLimit)
+        return false;
+    *key = (quint64(a) << 42) | (quint64(b) << 21) | quint64(c);
+    return true;
+}
+
 } // namespace
 
 // values: one per field, of the field's kind (or empty)
@@ -75,9 +87,17 @@ std::vector<int> *Table::LookupIndex::bucket(const std::vector<Value> &values, b
     bool anyNull = false;
     for (const Value &v : values)
         anyNull = anyNull || v.isNull();
-    if (packed && !anyNull) {
-        const quint64 k =
-            values.size() == 1 ? quint64(values[0].rawNumber()) : packTwo(values[0].rawNumber(), values[1].rawNumber());
+    quint64 k = 0;
+    bool inNumbers = packed && !anyNull;
+    if (inNumbers) {
+        if (values.size() == 1)
+            k = quint64(values[0].rawNumber());
+        else if (values.size() == 2)
+            k = packTwo(values[0].rawNumber(), values[1].rawNumber());
+        else
+            inNumbers = packThree(values[0].rawNumber(), values[1].rawNumber(), values[2].rawNumber(), &k);
+    }
+    if (inNumbers) {
         if (create)
             return &numbers[k];
         auto it = numbers.find(k);
@@ -1278,7 +1298,7 @@ Table::LookupIndex &Table::lookupIndex(const std::vector<int> &fields) const
         return *it->second;
     auto idx = std::make_unique<LookupIndex>();
     idx->fields = fields;
-    bool numbers = fields.size() <= 2;
+    bool numbers = fields.size() <= 3;
     for (int f : fields) {
         const FieldDef &def = m_fields[size_t(f)];
         const bool whole = def.type == FieldType::Integer || def.type == FieldType::Boolean;

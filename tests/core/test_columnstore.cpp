@@ -225,11 +225,15 @@ TEST(ColumnStore, LookUpsOnIntegerKeysFollowChanges)
 {
     Table t;
     t.setFields({FieldDef::integer(QStringLiteral("Mitglied")), FieldDef::integer(QStringLiteral("Jahr")),
-                 FieldDef::date(QStringLiteral("Am")), FieldDef::string(QStringLiteral("Name"), 20)});
+                 FieldDef::date(QStringLiteral("Am")), FieldDef::string(QStringLiteral("Name"), 20),
+                 FieldDef::integer(QStringLiteral("Quartal"))});
+    const int big = 1 << 21; // past what three numbers packed into one key can hold
     t.setRows(
-        {{Value::integer(1), Value::integer(2022), Value::date(QDate(2022, 1, 3)), Value::text(QStringLiteral("a"))},
-         {Value::integer(1), Value::integer(-1), Value(), Value::text(QStringLiteral("b"))},
-         {Value::integer(2), Value(), Value::date(QDate(2022, 1, 3)), Value()}});
+        {{Value::integer(1), Value::integer(2022), Value::date(QDate(2022, 1, 3)), Value::text(QStringLiteral("a")),
+          Value::integer(4)},
+         {Value::integer(1), Value::integer(-1), Value(), Value::text(QStringLiteral("b")), Value::integer(1)},
+         {Value::integer(2), Value(), Value::date(QDate(2022, 1, 3)), Value(), Value::integer(big)},
+         {Value::integer(big - 1), Value::integer(big), Value::date(QDate(2022, 1, 5)), Value(), Value::integer(0)}});
     struct Case
     {
         const char *fields;
@@ -247,6 +251,16 @@ TEST(ColumnStore, LookUpsOnIntegerKeysFollowChanges)
         {"Am", {Value::date(QDate(2022, 1, 4))}, false},
         {"Mitglied;Name", {Value::integer(1), Value::text(QStringLiteral("b"))}, true},
         {"Jahr", {Value::text(QStringLiteral("2022"))}, true}, // converted to the field's type
+        {"Mitglied;Jahr;Quartal", {Value::integer(1), Value::integer(2022), Value::integer(4)}, true},
+        {"Mitglied;Jahr;Quartal", {Value::integer(1), Value::integer(2022), Value::integer(1)}, false},
+        {"Mitglied;Jahr;Quartal", {Value::integer(1), Value::integer(-1), Value::integer(1)}, true},
+        {"Mitglied;Jahr;Quartal", {Value::integer(2), Value(), Value::integer(big)}, true},
+        {"Mitglied;Jahr;Quartal", {Value::integer(big - 1), Value::integer(big), Value::integer(0)}, true},
+        // no key out of range meets one that is not
+        {"Mitglied;Jahr;Quartal", {Value::integer(big), Value::integer(0), Value::integer(0)}, false},
+        {"Mitglied;Jahr;Quartal", {Value::integer(big - 1), Value::integer(0), Value::integer(0)}, false},
+        {"Quartal;Jahr;Mitglied", {Value::integer(4), Value::integer(2022), Value::integer(1)}, true},
+        {"Quartal;Jahr;Mitglied", {Value::integer(1), Value::integer(2022), Value::integer(4)}, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(t.contains(QString::fromLatin1(c.fields), c.values), c.found) << c.fields;
@@ -257,10 +271,26 @@ TEST(ColumnStore, LookUpsOnIntegerKeysFollowChanges)
     ASSERT_TRUE(t.post());
     EXPECT_FALSE(t.contains(QStringLiteral("Mitglied;Jahr"), {Value::integer(1), Value::integer(2022)}));
     EXPECT_TRUE(t.contains(QStringLiteral("Mitglied;Jahr"), {Value::integer(1), Value::integer(2023)}));
+    EXPECT_TRUE(t.contains(QStringLiteral("Mitglied;Jahr;Quartal"),
+                           {Value::integer(1), Value::integer(2023), Value::integer(4)}));
     ASSERT_TRUE(t.locate(QStringLiteral("Am"), {Value()}));
     ASSERT_TRUE(t.deleteRecord());
     EXPECT_FALSE(t.contains(QStringLiteral("Am"), {Value()}));
     EXPECT_FALSE(t.contains(QStringLiteral("Mitglied;Jahr"), {Value::integer(1), Value::integer(-1)}));
+    // a key that could not be packed becomes one that can, and back
+    const std::vector<Value> unpackable = {Value::integer(big - 1), Value::integer(big), Value::integer(0)};
+    const std::vector<Value> packable = {Value::integer(big - 1), Value::integer(2024), Value::integer(0)};
+    ASSERT_TRUE(t.locate(QStringLiteral("Mitglied;Jahr;Quartal"), unpackable));
+    ASSERT_TRUE(t.edit());
+    t.setInteger(u"Jahr", 2024);
+    ASSERT_TRUE(t.post());
+    EXPECT_TRUE(t.contains(QStringLiteral("Mitglied;Jahr;Quartal"), packable));
+    EXPECT_FALSE(t.contains(QStringLiteral("Mitglied;Jahr;Quartal"), unpackable));
+    ASSERT_TRUE(t.edit());
+    t.setInteger(u"Jahr", big);
+    ASSERT_TRUE(t.post());
+    EXPECT_FALSE(t.contains(QStringLiteral("Mitglied;Jahr;Quartal"), packable));
+    EXPECT_TRUE(t.contains(QStringLiteral("Mitglied;Jahr;Quartal"), unpackable));
 }
 
 TEST(ColumnStore, UniqueIntegerKeyIsCheckedAfterChanges)
