@@ -290,14 +290,21 @@ void TDataModule1::defineClasses()
 
 namespace {
 
+// read(path) on a thread of its own; no future when no thread is to be had
+// (DatenLaden() then reads the file itself). The reader touches no table:
+// only the path goes to the other thread.
+template<typename Read> std::future<Datapacket::ReadFile> startRead(Read read, const QString &path)
+{
+    try {
+        return std::async(std::launch::async, std::move(read), path);
+    } catch (const std::system_error &) {
+        return {};
+    }
+}
+
 std::future<Datapacket::ReadFile> readInBackground(const QString &path)
 {
-    // the reader touches no table: only the path goes to the other thread
-    try {
-        return std::async(std::launch::async, &Datapacket::read, path, true);
-    } catch (const std::system_error &) {
-        return {}; // no thread to be had: DatenLaden() reads it itself
-    }
+    return startRead([](const QString &file) { return Datapacket::read(file, true); }, path);
 }
 
 // Holds one read back until others are done.
@@ -324,15 +331,6 @@ private:
     std::condition_variable m_done;
     int m_left;
 };
-
-template<typename Read> std::future<Datapacket::ReadFile> startRead(Read read, const QString &path)
-{
-    try {
-        return std::async(std::launch::async, std::move(read), path);
-    } catch (const std::system_error &) {
-        return {};
-    }
-}
 
 } // namespace
 
